@@ -1,0 +1,49 @@
+#pragma once
+
+// What a camera implementation gives the camera component. Implementations: the GStreamer
+// devices, the built-in test camera (platform/gstreamer) and the scripted fake for tests
+// (platform/headless). All calls but the frame copy come from the main thread.
+
+#include "platform/Bitmap.h"
+#include "platform/Types.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace Zelvane {
+
+class ICameraBackend {
+public:
+    virtual ~ICameraBackend() = default;
+
+    // Starts or stops capture and returns once the state is really reached: after
+    // SetActive(true), Active() is true only if frames can come; a device that is busy, missing or
+    // fails leaves the camera inactive with everything released. Stopping cancels a frame hand-off
+    // under way (see THandOffCancel) and waits for the capture thread to finish.
+    virtual void SetActive(bool Active) = 0;
+    virtual bool Active() const = 0;
+
+    // Selects the device for the kind: the first device reporting that position, else the
+    // default (first) device. Only called while stopped.
+    virtual void SetKind(TCameraKind Kind) = 0;
+
+    // The selected device's modes, one per size and rate, ordered by pixel count (largest first)
+    // then frame rate (highest first); empty without a device.
+    virtual std::vector<TVideoCaptureSetting> AvailableCaptureSettings() = 0;
+    // Asks for a mode, stopped (used at the next start) or running (the pipeline is reconfigured).
+    virtual void SetCaptureSetting(TVideoCaptureSetting const& Setting) = 0;
+    // The mode in force (the one asked for, or the device's choice before any).
+    virtual TVideoCaptureSetting CaptureSetting() const = 0;
+
+    // Copies the frame the current frame-ready call was raised for into Bitmap, which takes its
+    // size, mirrored left-right when Mirror is set. Valid only while that call runs (on the
+    // capture thread or in a hand-off from it); does nothing while inactive or without a frame.
+    virtual void SampleBufferToBitmap(TBitmap& Bitmap, bool Mirror) = 0;
+
+    // Raised on the capture thread for each frame, one at a time; the frame stays valid until it
+    // returns. Frames that arrive meanwhile are dropped. Set before the first start.
+    std::function<void(std::int64_t MediaTime)> OnFrame;
+};
+
+} // namespace Zelvane

@@ -1,0 +1,44 @@
+#pragma once
+
+// A scripted camera for tests: modes per kind, a start that can be made to fail, and frames
+// delivered by the test on the calling thread (which stands for the capture thread).
+
+#include "platform/CameraBackend.h"
+
+#include <map>
+#include <vector>
+
+namespace Zelvane {
+
+class TFakeCamera final : public ICameraBackend {
+public:
+    // Modes offered per selected kind; a kind missing here offers Modes[TCameraKind::Default].
+    std::map<TCameraKind, std::vector<TVideoCaptureSetting>> Modes;
+    bool FailStart = false;
+    // Every mode asked for, in order.
+    std::vector<TVideoCaptureSetting> Applied;
+    int Starts = 0, Stops = 0;
+
+    void SetActive(bool Active) override;
+    bool Active() const override { return FActive; }
+    void SetKind(TCameraKind Kind) override { FKind = Kind; }
+    TCameraKind Kind() const { return FKind; }
+    std::vector<TVideoCaptureSetting> AvailableCaptureSettings() override;
+    void SetCaptureSetting(TVideoCaptureSetting const& Setting) override;
+    TVideoCaptureSetting CaptureSetting() const override { return FSetting; }
+    // Makes the camera report a mode in force without it being asked for.
+    void ForceCaptureSetting(TVideoCaptureSetting const& Setting) { FSetting = Setting; }
+    void SampleBufferToBitmap(TBitmap& Bitmap, bool Mirror) override;
+
+    // Raises the frame-ready event with Frame as the current frame, whatever the state (an event
+    // under way while the camera stops). Returns when the handler has returned.
+    void DeliverFrame(TBitmap const& Frame);
+
+private:
+    bool FActive = false;
+    TCameraKind FKind = TCameraKind::Default;
+    TVideoCaptureSetting FSetting;
+    TBitmap const* FCurrent = nullptr;
+};
+
+} // namespace Zelvane

@@ -1,0 +1,63 @@
+#pragma once
+
+// An in-memory window that answers like a desktop window system: a bordered window is its client
+// area plus a frame; maximising fills the screen (less the frame when bordered, less the
+// platform's under-reported amounts when borderless). Every change of the client size calls the
+// form's HostResized.
+
+#include "platform/WindowHost.h"
+
+namespace Zelvane {
+
+class TForm;
+class THeadlessPlatform;
+
+class THeadlessWindowHost final : public IWindowHost {
+public:
+    THeadlessWindowHost(THeadlessPlatform& Platform, TForm& Form);
+
+    void SetCaption(std::string const& Caption) override { FCaption = Caption; }
+    std::string const& Caption() const { return FCaption; }
+    std::int32_t ClientWidth() const override { return FClientWidth; }
+    std::int32_t ClientHeight() const override { return FClientHeight; }
+    void SetClientSize(std::int32_t Width, std::int32_t Height) override;
+    std::int32_t Left() const override { return FLeft; }
+    std::int32_t Top() const override { return FTop; }
+    std::int32_t Width() const override;
+    std::int32_t Height() const override;
+    void SetBounds(std::int32_t Left, std::int32_t Top, std::int32_t Width, std::int32_t Height) override;
+    TWindowState WindowState() const override { return FState; }
+    void SetWindowState(TWindowState State) override;
+    TBorderStyle BorderStyle() const override { return FBorder; }
+    void SetBorderStyle(TBorderStyle Style) override;
+    void Show(bool Centred) override;
+    void Close() override { FClosed = true; }
+    void Invalidate() override { ++FRepaints; }
+    void SetCursor(TCursor Cursor) override { FCursor = Cursor; }
+
+    // A user maximising or restoring with the caption buttons, or dragging the frame.
+    void UserSetState(TWindowState State) { SetWindowState(State); }
+    void UserResizeClient(std::int32_t Width, std::int32_t Height) { SetClientSize(Width, Height); }
+
+    bool Shown() const { return FShown; }
+    bool Closed() const { return FClosed; }
+    int Repaints() const { return FRepaints; }
+
+private:
+    bool Bordered() const { return FBorder != TBorderStyle::None; }
+    void Apply(std::int32_t ClientWidth, std::int32_t ClientHeight);
+
+    THeadlessPlatform& FPlatform;
+    TForm& FForm;
+    std::string FCaption;
+    std::int32_t FClientWidth = 0, FClientHeight = 0, FLeft = 0, FTop = 0;
+    // Normal-state client size, kept while maximised.
+    std::int32_t FNormalWidth = 0, FNormalHeight = 0;
+    TWindowState FState = TWindowState::Normal;
+    TBorderStyle FBorder = TBorderStyle::Sizeable;
+    bool FShown = false, FClosed = false;
+    int FRepaints = 0;
+    TCursor FCursor = TCursor::Default;
+};
+
+} // namespace Zelvane
