@@ -14,6 +14,7 @@ class TForm;
 
 class TApplication : public TComponent {
 public:
+    // Becomes the process's application object until destroyed.
     TApplication();
     ~TApplication() override;
 
@@ -47,6 +48,7 @@ private:
     TForm* FMainForm = nullptr;
 };
 
+// The application object of the process: the one that exists (the entry point creates it).
 TApplication& Application();
 
 } // namespace Zelvane

@@ -70,7 +70,7 @@ public:
     // The camera implementation for a new camera component.
     virtual std::unique_ptr<ICameraBackend> CreateCameraBackend() = 0;
 
-    // An embedded resource by path (for example "ZelvaneMainForm.json", "icons/settings.png").
+    // An embedded resource by path (for example "ZelvaneMainForm.form", "icons/settings.png").
     virtual std::optional<std::vector<std::byte>> ReadResource(std::string const& Path) = 0;
     // Decodes a PNG into a premultiplied BGRA bitmap; false when it is not an image.
     virtual bool DecodeImage(std::vector<std::byte> const& Data, TBitmap& Bitmap) = 0;
@@ -88,7 +88,10 @@ public:
     virtual void ShowErrorBox(std::string const& Message) = 0;
 };
 
+// The installed platform; throws std::logic_error when none is installed.
 IPlatform& Platform();
+// Whether a platform is installed (for destructors, which must not throw).
+bool PlatformInstalled();
 // Installs the process's platform; the caller keeps ownership and keeps it alive.
 void SetPlatform(IPlatform* Instance);
 

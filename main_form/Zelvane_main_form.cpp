@@ -1,0 +1,289 @@
+#include "main_form/Zelvane_main_form.h"
+
+#include "platform/Control.h"
+
+#include <stdexcept>
+
+namespace Zelvane {
+
+TZelvaneMainForm* ZelvaneMainForm = nullptr;
+
+namespace {
+
+// The about text: title, what the program shows, the keys, and who made it with what.
+char const* const AboutLines[] = {
+    "Zelvane v.1.0",
+    "",
+    "Some animals, like for example many species of snakes, have poor eyesight, however their eyes are "
+    "still best at detecting movement. Snakes have been known to glide past creatures that remain motionless.",
+    "The program simulates vision of the snake eye and demonstrates why the snake is unable to see you when "
+    "you have stopped moving.",
+    "",
+    "Press Enter for full screen mode.",
+    "Press Esc to exit program.",
+    "",
+    "Made by the Zelvane developers.",
+    "Built with Qt: https://www.qt.io",
+    "Camera input by GStreamer: https://gstreamer.freedesktop.org",
+    "Image scaling by libyuv: https://chromium.googlesource.com/libyuv/libyuv",
+};
+
+template<typename T> T* Find(TForm& Form, char const* Name)
+{
+    auto* Found = dynamic_cast<T*>(Form.FindComponent(Name));
+    if (!Found)
+        throw std::runtime_error(std::string("form description lacks ") + Name);
+    return Found;
+}
+
+} // namespace
+
+TZelvaneMainForm::TZelvaneMainForm(TComponent* Owner)
+    : TForm(Owner)
+{
+    // 1. The window and the components of the description, with their event bindings.
+    LoadFormDescription(*this, "ZelvaneMainForm.form", Handlers());
+    BindComponents();
+
+    // 2.
+    ToolbarVisible = false;
+    IconSizeRatio = 0.08;
+    PressScale = 1.3;
+    AllSettings.clear();
+    UniqueSettings.clear();
+    SourceRect = {};
+    PressedIcon = 0;
+    AboutIconPlacement = CameraIconPlacement = SwitchIconPlacement = EyeIconPlacement = SettingsIconPlacement = {};
+
+    // 3. Centre-aligned, the memo stays centred at its new size.
+    AboutMemo->SetHeight(200);
+    AboutMemo->SetWidth(400);
+    AboutMemo->Realign();
+
+    // 4.
+    ClearPending = true;
+    UseDefaultSetting = true;
+    FrontCamera = true;
+    ResolutionChanged = false;
+    ResizePending = false;
+    ExitTicks = 0;
+    FirstFrame = true;
+
+    // 5. The handlers are detached while the range changes, so construction never runs them.
+    DetachTrackBarHandlers();
+    CameraResolutionsTrackBar->Tracking = false;
+    CameraResolutionsTrackBar->SetMin(1);
+    CameraResolutionsTrackBar->SetMax(1);
+    AttachTrackBarHandlers();
+    CameraResolutionsTrackBar->SetCursor(TCursor::HandPoint);
+
+    // 6. The camera is not started.
+    CameraComponent->SetKind(TCameraKind::FrontCamera);
+    CameraComponent->CaptureSettingPriority = TVideoCaptureSettingPriority::Resolution;
+
+    // 7.
+    CameraBitmap = std::make_unique<TBitmap>();
+    PreviousBitmap = std::make_unique<TBitmap>();
+    MotionBitmap = std::make_unique<TBitmap>();
+    ResolutionLabels = std::make_unique<TStringList>();
+
+    // 8.
+    GetCameraAllResolutions();
+
+    // 9. Colour 0 is fully transparent.
+    TRectangle* const Painted[] = { OutputRectangle, CameraIconRectangle, SettingsIconRectangle, EyeIconRectangle,
+        AboutIconRectangle, SwitchFrontAndBackCameraIconRectangle };
+    for (TRectangle* Shape : Painted) {
+        Shape->Fill.Color = 0;
+        Shape->Stroke.Color = 0;
+    }
+
+    // 10. No outline; the fill bitmap stretched over the whole rectangle.
+    TRectangle* const Shaped[] = { OutputRectangle, CameraIconRectangle, SwitchFrontAndBackCameraIconRectangle,
+        SettingsIconRectangle, AboutIconRectangle, EyeIconRectangle };
+    for (TRectangle* Shape : Shaped) {
+        Shape->Stroke.Kind = TBrushKind::None;
+        Shape->Fill.Kind = TBrushKind::Bitmap;
+        Shape->Fill.Bitmap.WrapMode = TWrapMode::TileStretch;
+        Shape->SetHitTest(true);
+    }
+
+    // 11. Each icon takes its image's pixel size until the first layout.
+    auto LoadIcon = [this](TRectangle* Icon, char const* ImageName) {
+        LoadBitmapFromImageBook(Icon, ImageName);
+        Icon->SetWidth(static_cast<float>(Icon->Fill.Bitmap.Bitmap.Width()));
+        Icon->SetHeight(static_cast<float>(Icon->Fill.Bitmap.Bitmap.Height()));
+    };
+    LoadIcon(CameraIconRectangle, "camera_off");
+    LoadIcon(SettingsIconRectangle, "settings");
+    LoadIcon(SwitchFrontAndBackCameraIconRectangle, "camera_front");
+    LoadIcon(AboutIconRectangle, "about_icon");
+    SnakeVision = true;
+    LoadIcon(EyeIconRectangle, "eye_snake");
+
+    // 12. The picture is drawn into this bitmap; from the first resize on it follows the window.
+    OutputBitmap().SetSize(300, 300);
+
+    // 13.
+    PressStopwatch = TStopwatch::Create();
+    CameraToggleStopwatch = TStopwatch::Create();
+    PressGapStopwatch = TStopwatch::Create();
+    PressGapStopwatch.Reset();
+    PressGapStopwatch.Start();
+
+    // 14.
+    ClickTimeLimitMs = 500;
+    CameraToggled = false;
+    Landscape = 1;
+
+    // 15, 16.
+    GetScreenSize();
+    OutputRect = { 0, 0, static_cast<float>(ScreenWidth), static_cast<float>(ScreenHeight) };
+
+    // 17.
+    CameraIconRectangle->SetVisible(true);
+    for (TControl* Hidden : std::initializer_list<TControl*> { SwitchFrontAndBackCameraIconRectangle,
+             CameraResolutionsRectangle, CameraResolutionsLabel, CameraResolutionsTrackBar, SettingsIconRectangle,
+             AboutIconRectangle, EyeIconRectangle, OKButton })
+        Hidden->SetVisible(ToolbarVisible);
+    AboutMemo->SetVisible(false);
+
+    // 18.
+    AboutMemo->Lines.clear();
+    for (char const* Line : AboutLines)
+        AboutMemo->Lines.emplace_back(Line);
+
+    // 19. The callout is never shown.
+    WarningCalloutRectangle->SetVisible(false);
+    WarningTicks = 0;
+    WarningHoldTicks = 50;
+    WarningTimer->SetEnabled(false);
+
+    // 20.
+    ToolbarTicks = 0;
+    ToolbarHoldTicks = 200;
+    ButtonsVisibleTimer->SetInterval(20);
+    ButtonsVisibleTimer->SetEnabled(false);
+
+    // 21.
+    ApplyTextControlSettings();
+
+    // 22.
+    SavedWidth = static_cast<double>(Width());
+    SavedHeight = static_cast<double>(Height());
+}
+
+TZelvaneMainForm::~TZelvaneMainForm()
+{
+    // Stop capturing before the bitmaps the frame pass writes go away.
+    if (CameraComponent)
+        CameraComponent->SetActive(false);
+    UniqueSettings.clear();
+    AllSettings.clear();
+}
+
+void TZelvaneMainForm::DetachTrackBarHandlers()
+{
+    CameraResolutionsTrackBar->OnChange = nullptr;
+    CameraResolutionsTrackBar->OnTracking = nullptr;
+}
+
+void TZelvaneMainForm::AttachTrackBarHandlers()
+{
+    CameraResolutionsTrackBar->OnChange = [this](TObject* Sender) { CameraResolutionsTrackBarChange(Sender); };
+    CameraResolutionsTrackBar->OnTracking = [this](TObject* Sender) { CameraResolutionsTrackBarTracking(Sender); };
+}
+
+void TZelvaneMainForm::BindComponents()
+{
+    CameraComponent = Find<TCameraComponent>(*this, "CameraComponent");
+    CameraResolutionsTrackBar = Find<TTrackBar>(*this, "CameraResolutionsTrackBar");
+    CameraResolutionsLabel = Find<TLabel>(*this, "CameraResolutionsLabel");
+    OutputRectangle = Find<TRectangle>(*this, "OutputRectangle");
+    CameraIconRectangle = Find<TRectangle>(*this, "CameraIconRectangle");
+    SettingsIconRectangle = Find<TRectangle>(*this, "SettingsIconRectangle");
+    EyeIconRectangle = Find<TRectangle>(*this, "EyeIconRectangle");
+    ButtonsVisibleTimer = Find<TTimer>(*this, "ButtonsVisibleTimer");
+    WarningTimer = Find<TTimer>(*this, "WarningTimer");
+    WarningCalloutRectangle = Find<TCalloutRectangle>(*this, "WarningCalloutRectangle");
+    ImageBook = Find<TImageBook>(*this, "ImageBook");
+    AboutIconRectangle = Find<TRectangle>(*this, "AboutIconRectangle");
+    SwitchFrontAndBackCameraIconRectangle = Find<TRectangle>(*this, "SwitchFrontAndBackCameraIconRectangle");
+    AboutMemo = Find<TMemo>(*this, "AboutMemo");
+    ExitCameraTimer = Find<TTimer>(*this, "ExitCameraTimer");
+    CameraResolutionsRectangle = Find<TRectangle>(*this, "CameraResolutionsRectangle");
+    OKButton = Find<TButton>(*this, "OKButton");
+    WarningText = Find<TText>(*this, "WarningText");
+    PermissionsChangedTimer = Find<TTimer>(*this, "PermissionsChangedTimer");
+}
+
+// Labels, buttons and radio buttons take their font size and height from the program, the rest of
+// their look from the desktop's style.
+void TZelvaneMainForm::ApplyTextControlSettings()
+{
+    for (int Index = 0; Index < ComponentCount(); ++Index) {
+        auto* TextControl = dynamic_cast<TPresentedTextControl*>(Component(Index));
+        if (!TextControl)
+            continue;
+        float Height;
+        if (dynamic_cast<TLabel*>(TextControl) || dynamic_cast<TRadioButton*>(TextControl))
+            Height = 20;
+        else if (dynamic_cast<TButton*>(TextControl))
+            Height = 35;
+        else
+            continue;
+        TextControl->StyledSettings.Exclude(TStyledSetting::Size);
+        TextControl->SetHeight(Height);
+        TextControl->TextSettings.FontSize = 12;
+    }
+}
+
+THandlerTable TZelvaneMainForm::Handlers()
+{
+    auto Notify = [this](void (TZelvaneMainForm::*Method)(TObject*)) -> THandler {
+        return TNotifyEvent([this, Method](TObject* Sender) { (this->*Method)(Sender); });
+    };
+    auto Mouse = [this](void (TZelvaneMainForm::*Method)(TObject*, TMouseButton, TShiftState, float, float)) -> THandler {
+        return TMouseEvent([this, Method](TObject* Sender, TMouseButton Button, TShiftState Shift, float X, float Y) {
+            (this->*Method)(Sender, Button, Shift, X, Y);
+        });
+    };
+    THandlerTable Table {
+        { "FormCloseQuery", TCloseQueryEvent([this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); }) },
+        { "FormKeyDown", TKeyEvent([this](TObject* Sender, std::uint16_t& Key, char32_t& KeyChar, TShiftState Shift) {
+             FormKeyDown(Sender, Key, KeyChar, Shift);
+         }) },
+        { "FormResize", Notify(&TZelvaneMainForm::FormResize) },
+        { "OutputRectangleClick", Notify(&TZelvaneMainForm::OutputRectangleClick) },
+        { "CameraResolutionsTrackBarChange", Notify(&TZelvaneMainForm::CameraResolutionsTrackBarChange) },
+        { "CameraResolutionsTrackBarTracking", Notify(&TZelvaneMainForm::CameraResolutionsTrackBarTracking) },
+        { "CameraComponentSampleBufferReady", TSampleBufferReadyEvent([this](TObject* Sender, std::int64_t ATime) {
+             CameraComponentSampleBufferReady(Sender, ATime);
+         }) },
+        { "CameraIconRectangleClick", Notify(&TZelvaneMainForm::CameraIconRectangleClick) },
+        { "SettingsIconRectangleClick", Notify(&TZelvaneMainForm::SettingsIconRectangleClick) },
+        { "EyeIconRectangleClick", Notify(&TZelvaneMainForm::EyeIconRectangleClick) },
+        { "AboutIconRectangleClick", Notify(&TZelvaneMainForm::AboutIconRectangleClick) },
+        { "SwitchFrontAndBackCameraIconRectangleClick", Notify(&TZelvaneMainForm::SwitchFrontAndBackCameraIconRectangleClick) },
+        { "AboutMemoClick", Notify(&TZelvaneMainForm::AboutMemoClick) },
+        { "OKButtonClick", Notify(&TZelvaneMainForm::OKButtonClick) },
+        { "ButtonsVisibleTimerTimer", Notify(&TZelvaneMainForm::ButtonsVisibleTimerTimer) },
+        { "WarningTimerTimer", Notify(&TZelvaneMainForm::WarningTimerTimer) },
+        { "ExitCameraTimerTimer", Notify(&TZelvaneMainForm::ExitCameraTimerTimer) },
+        { "PermissionsChangedTimerTimer", Notify(&TZelvaneMainForm::PermissionsChangedTimerTimer) },
+    };
+#define ZELVANE_BIND_ICON(Icon)                                                         \
+    Table.emplace(#Icon "MouseDown", Mouse(&TZelvaneMainForm::Icon##MouseDown));        \
+    Table.emplace(#Icon "MouseMove", Mouse(&TZelvaneMainForm::Icon##MouseMove));        \
+    Table.emplace(#Icon "MouseUp", Mouse(&TZelvaneMainForm::Icon##MouseUp));            \
+    Table.emplace(#Icon "MouseLeave", Notify(&TZelvaneMainForm::Icon##MouseLeave));
+    ZELVANE_BIND_ICON(CameraIconRectangle)
+    ZELVANE_BIND_ICON(SettingsIconRectangle)
+    ZELVANE_BIND_ICON(EyeIconRectangle)
+    ZELVANE_BIND_ICON(AboutIconRectangle)
+    ZELVANE_BIND_ICON(SwitchFrontAndBackCameraIconRectangle)
+#undef ZELVANE_BIND_ICON
+    return Table;
+}
+
+} // namespace Zelvane

@@ -1,0 +1,195 @@
+#pragma once
+
+// The main window of Zelvane and all of its behaviour. One class, its methods split by subsystem:
+//   main_form/   construction, state, screen metrics, resize and keys
+//   vision/      the per-frame pass (snake and human view)
+//   resolutions/ the capture-mode catalogue
+//   controls/    icon images, press feedback, click acceptance, control layout
+// It stands on the platform layer only and never sees the toolkit underneath.
+
+#include "platform/Bitmap.h"
+#include "platform/CameraComponent.h"
+#include "platform/Form.h"
+#include "platform/FormDescription.h"
+#include "platform/ImageBook.h"
+#include "platform/Memo.h"
+#include "platform/Rectangle.h"
+#include "platform/Stopwatch.h"
+#include "platform/StringList.h"
+#include "platform/TextControls.h"
+#include "platform/Timer.h"
+#include "platform/TrackBar.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zelvane {
+
+// Resting place of an icon, truncated toward zero.
+struct TIconPlacement {
+    std::int32_t Left = 0;
+    std::int32_t Top = 0;
+    std::int32_t CenterX = 0;
+    std::int32_t CenterY = 0;
+    friend bool operator==(TIconPlacement const&, TIconPlacement const&) = default;
+};
+
+class TZelvaneMainForm : public TForm {
+public:
+    explicit TZelvaneMainForm(TComponent* Owner);
+    ~TZelvaneMainForm() override;
+
+    // Components of the form description, owned by the form (as TComponent children).
+    TCameraComponent* CameraComponent = nullptr;
+    TTrackBar* CameraResolutionsTrackBar = nullptr;
+    TLabel* CameraResolutionsLabel = nullptr;
+    TRectangle* OutputRectangle = nullptr;
+    TRectangle* CameraIconRectangle = nullptr;
+    TRectangle* SettingsIconRectangle = nullptr;
+    TRectangle* EyeIconRectangle = nullptr;
+    TTimer* ButtonsVisibleTimer = nullptr;
+    TTimer* WarningTimer = nullptr;
+    TCalloutRectangle* WarningCalloutRectangle = nullptr;
+    TImageBook* ImageBook = nullptr;
+    TRectangle* AboutIconRectangle = nullptr;
+    TRectangle* SwitchFrontAndBackCameraIconRectangle = nullptr;
+    TMemo* AboutMemo = nullptr;
+    TTimer* ExitCameraTimer = nullptr;
+    TRectangle* CameraResolutionsRectangle = nullptr;
+    TButton* OKButton = nullptr;
+    TText* WarningText = nullptr;
+    TTimer* PermissionsChangedTimer = nullptr;
+
+    // --- event handlers, bound by name from the form description ---
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
+    void FormKeyDown(TObject* Sender, std::uint16_t& Key, char32_t& KeyChar, TShiftState Shift);
+    void FormResize(TObject* Sender);
+    void OutputRectangleClick(TObject* Sender);
+    void CameraResolutionsTrackBarChange(TObject* Sender);
+    void CameraResolutionsTrackBarTracking(TObject* Sender);
+    void CameraComponentSampleBufferReady(TObject* Sender, std::int64_t ATime);
+    void CameraIconRectangleClick(TObject* Sender);
+    void SettingsIconRectangleClick(TObject* Sender);
+    void EyeIconRectangleClick(TObject* Sender);
+    void AboutIconRectangleClick(TObject* Sender);
+    void SwitchFrontAndBackCameraIconRectangleClick(TObject* Sender);
+    void AboutMemoClick(TObject* Sender);
+    void OKButtonClick(TObject* Sender);
+    void ButtonsVisibleTimerTimer(TObject* Sender);
+    void WarningTimerTimer(TObject* Sender);
+    void ExitCameraTimerTimer(TObject* Sender);
+    void PermissionsChangedTimerTimer(TObject* Sender);
+
+#define ZELVANE_ICON_PRESS_HANDLERS(Icon)                                                                \
+    void Icon##MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, float X, float Y);    \
+    void Icon##MouseMove(TObject* Sender, TMouseButton Button, TShiftState Shift, float X, float Y);    \
+    void Icon##MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, float X, float Y);      \
+    void Icon##MouseLeave(TObject* Sender);
+    ZELVANE_ICON_PRESS_HANDLERS(CameraIconRectangle)
+    ZELVANE_ICON_PRESS_HANDLERS(SettingsIconRectangle)
+    ZELVANE_ICON_PRESS_HANDLERS(EyeIconRectangle)
+    ZELVANE_ICON_PRESS_HANDLERS(AboutIconRectangle)
+    ZELVANE_ICON_PRESS_HANDLERS(SwitchFrontAndBackCameraIconRectangle)
+#undef ZELVANE_ICON_PRESS_HANDLERS
+
+    // --- methods shared by several handlers ---
+    // Measures the drawing area (client area, corrected in full-screen mode), orientation, scale.
+    void GetScreenSize();
+    // Reads the mode in force and computes SourceRect and the letterboxed OutputRect.
+    void GetCameraRectSize();
+    // The per-frame pass; runs on the main thread.
+    void GetImageFromCamera();
+    void FlipFromCameraBitmap();
+    // Rebuilds the catalogue of capture modes and applies the default or the custom one.
+    void GetCameraAllResolutions();
+    void SetDefaultOrCustomCameraResolution();
+    // Shows the label of the catalogue entry in force and moves the trackbar to it.
+    void SetCameraResolutionsTrackBarAndlabel();
+    // The catalogue index for the trackbar's current value.
+    std::int32_t GetTrackBarSettingIndex() const;
+    // Puts a copy of the image book's image ImageName into Rectangle's fill; unchanged if none.
+    void LoadBitmapFromImageBook(TRectangle* Rectangle, std::string const& ImageName);
+    // Hit testing of every rectangle directly on the form := Enable, except Tool, which gets it on.
+    void EnableAllToolsHitTest(TObject* Tool, bool Enable);
+    // Places the settings panel's controls and sizes and places the five icons.
+    void LayoutControls();
+    // The first step of every icon command: true when the click counts.
+    bool AcceptIconClick() const;
+
+    // The bitmap the picture is drawn into: OutputRectangle's fill bitmap.
+    TBitmap& OutputBitmap() { return OutputRectangle->Fill.Bitmap.Bitmap; }
+
+    // --- state (read by tests; written only by the form's own methods) ---
+    double SavedWidth = 0;
+    double SavedHeight = 0;
+    std::int32_t ExitTicks = 0;
+    double ScreenWidth = 0;
+    double ScreenHeight = 0;
+    double ScreenLongSide = 0;
+    double ScreenScale = 0;
+    std::unique_ptr<TStringList> ResolutionLabels;
+    std::unique_ptr<TBitmap> CameraBitmap;
+    std::unique_ptr<TBitmap> PreviousBitmap;
+    std::unique_ptr<TBitmap> MotionBitmap;
+    bool FirstFrame = false;
+    bool FrontCamera = false;
+    double CaptionHeight = 0;
+    std::int32_t Landscape = 0;
+    std::int32_t FrameWidth = 0;
+    std::int32_t FrameHeight = 0;
+    TVideoCaptureSetting ActiveSetting;
+    TVideoCaptureSetting SettingAtOpen;
+    bool ResolutionChanged = false;
+    bool ResizePending = false;
+    TVideoCaptureSetting CustomSetting;
+    TVideoCaptureSetting DefaultSetting;
+    bool CameraWasActive = false;
+    bool CameraActiveAtOpen = false;
+    TRectF SourceRect;
+    TRectF OutputRect;
+    std::vector<TVideoCaptureSetting> AllSettings;
+    std::vector<TVideoCaptureSetting> UniqueSettings;
+    std::int32_t LastSettingIndex = 0;
+    TStopwatch PressStopwatch;
+    TStopwatch CameraToggleStopwatch;
+    TStopwatch PressGapStopwatch;
+    std::int32_t ClickTimeLimitMs = 0;
+    bool CameraToggled = false;
+    bool UseDefaultSetting = false;
+    bool ClearPending = false;
+    bool SnakeVision = false;
+    bool ToolbarVisible = false;
+    std::int32_t WarningTicks = 0;
+    std::int32_t WarningHoldTicks = 0;
+    std::int32_t ToolbarTicks = 0;
+    std::int32_t ToolbarHoldTicks = 0;
+    std::int32_t PressedIcon = 0;
+    double IconSizeRatio = 0;
+    double PressScale = 0;
+    TIconPlacement AboutIconPlacement;
+    TIconPlacement CameraIconPlacement;
+    TIconPlacement SwitchIconPlacement;
+    TIconPlacement EyeIconPlacement;
+    TIconPlacement SettingsIconPlacement;
+
+private:
+    THandlerTable Handlers();
+    void BindComponents();
+    void ApplyTextControlSettings();
+    // The program's own changes to the trackbar run between these two, so they raise no event.
+    void DetachTrackBarHandlers();
+    void AttachTrackBarHandlers();
+    // Shared press and release steps behind the icons' MouseDown, MouseUp and MouseLeave.
+    void IconPress(TRectangle* Icon, std::int32_t PressId, TIconPlacement& Placement);
+    void IconRelease(TRectangle* Icon, std::int32_t PressId, TIconPlacement const& Placement);
+    void LayoutIcon(TRectangle* Icon, TIconPlacement& Placement, double Fx, double Fy);
+    void ComputeMotionImage();
+    void DrawPicture();
+};
+
+// The one instance, set while the application runs.
+extern TZelvaneMainForm* ZelvaneMainForm;
+
+} // namespace Zelvane
