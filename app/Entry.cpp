@@ -14,14 +14,32 @@ namespace {
 
 bool HasDisplay()
 {
-    auto Set = [](char const* Name) {
-        char const* Value = std::getenv(Name);
+    auto IsSet = [](char const* Variable) {
+        char const* Value = std::getenv(Variable);
         return Value && *Value;
     };
-    return Set("DISPLAY") || Set("WAYLAND_DISPLAY");
+    return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
 }
 
 } // namespace
+
+int RunZelvane()
+{
+    // The form and its camera go with the application object, before the platform does.
+    TApplication App;
+    try {
+        App.Initialize();
+        App.CreateForm(ZelvaneMainForm);
+        App.Run();
+    } catch (std::exception const& Error) {
+        App.ShowException(Error);
+        return 1;
+    } catch (...) {
+        App.ShowException(std::runtime_error(""));
+        return 1;
+    }
+    return 0;
+}
 
 int FMXmain(int Argc, char** Argv)
 {
@@ -32,21 +50,8 @@ int FMXmain(int Argc, char** Argv)
     }
     std::unique_ptr<IPlatform> Desktop = CreateQtPlatform(Argc, Argv);
     SetPlatform(Desktop.get());
-    // Declared after the platform so the form and its camera go before the platform does.
-    TApplication App;
-    int Status = 0;
-    try {
-        Application().Initialize();
-        Application().CreateForm(ZelvaneMainForm);
-        Application().Run();
-    } catch (std::exception const& Error) {
-        Application().ShowException(Error);
-        Status = 1;
-    } catch (...) {
-        // Anything that is not an exception object is shown with an empty message.
-        Application().ShowException(std::runtime_error(""));
-        Status = 1;
-    }
+    int const Status = RunZelvane();
+    SetPlatform(nullptr);
     return Status;
 }
 

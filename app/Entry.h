@@ -2,9 +2,13 @@
 
 namespace Zelvane {
 
-// The program: checks for a display, starts the desktop platform, creates the main form and runs
-// the event loop. A failure in start-up or in the event loop is shown in an error box; the exit
-// status is then 1, otherwise 0 (2 when there is no display at all).
+// The program: checks for a display, starts the desktop platform and runs Zelvane on it.
+// Returns the exit status: 0, 1 after a failure shown in an error box, 2 without a display.
 int FMXmain(int Argc, char** Argv);
+
+// Creates the main form and runs the event loop on the installed platform. A failure in start-up
+// or in the event loop is shown in an error box (a thrown value that is not an exception with an
+// empty message) and gives status 1; a normal end gives 0.
+int RunZelvane();
 
 } // namespace Zelvane

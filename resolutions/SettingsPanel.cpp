@@ -1,5 +1,5 @@
-// The resolution settings panel. Its commands are not built yet: the settings icon only applies
-// the click acceptance rule, and the panel's controls stay hidden.
+// The resolution settings panel. Opening it and OK are not built yet: the settings icon only
+// applies the click acceptance rule. The trackbar's label follows the thumb.
 
 #include "main_form/Zelvane_main_form.h"
 
@@ -11,9 +11,17 @@ void TZelvaneMainForm::SettingsIconRectangleClick(TObject*)
         return;
 }
 
-void TZelvaneMainForm::CameraResolutionsTrackBarTracking(TObject*) { }
+void TZelvaneMainForm::CameraResolutionsTrackBarTracking(TObject*)
+{
+    CameraResolutionsLabel->SetText(ResolutionLabels->Get(GetTrackBarSettingIndex()));
+}
 
-void TZelvaneMainForm::CameraResolutionsTrackBarChange(TObject*) { }
+// Only the user's changes get here: the program detaches the handlers around its own.
+void TZelvaneMainForm::CameraResolutionsTrackBarChange(TObject* Sender)
+{
+    ResolutionChanged = true;
+    CameraResolutionsTrackBarTracking(Sender);
+}
 
 void TZelvaneMainForm::OKButtonClick(TObject*) { }
 

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: first the whole suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the camera and hand-off tests under
+# ThreadSanitizer, then the whole suite on the Release build, whose ctest summary closes the run.
+# Exits non-zero if anything failed.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+"$root/scripts/install-deps.sh" build run test || exit 1
+
+failed=0
+configure() { cmake -S "$root" -B "$1" -G Ninja "${@:2}" >/dev/null || exit 1; }
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+configure "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVANE_SANITIZE=address,undefined -DZELVANE_BUILD_BENCH=OFF
+if cmake --build "$root/build-asan" -j "$jobs"; then
+  ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" || failed=1
+else
+  failed=1
+fi
+
+echo "== ThreadSanitizer (camera and hand-off)"
+configure "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVANE_SANITIZE=thread -DZELVANE_BUILD_BENCH=OFF
+if cmake --build "$root/build-tsan" -j "$jobs" --target zelvane_camera_tests zelvane_platform_tests; then
+  TSAN_OPTIONS="suppressions=$root/tests/camera/tsan.supp halt_on_error=1" \
+    ctest --test-dir "$root/build-tsan" --output-on-failure -L 'camera|platform' || failed=1
+else
+  failed=1
+fi
+
+echo "== Release"
+configure "$root/build" -DCMAKE_BUILD_TYPE=Release
+if cmake --build "$root/build" -j "$jobs"; then
+  ctest --test-dir "$root/build" --output-on-failure -j "$jobs" || failed=1
+else
+  failed=1
+fi
+exit $failed

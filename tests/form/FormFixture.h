@@ -1,0 +1,60 @@
+#pragma once
+
+// The real main form on the headless platform with a scripted camera and the virtual clock.
+
+#include "main_form/Zelvane_main_form.h"
+#include "platform/Application.h"
+#include "platform/headless/FakeCamera.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "platform/headless/HeadlessWindowHost.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace Zelvane {
+
+inline TVideoCaptureSetting Mode(std::int32_t Width, std::int32_t Height, double Rate)
+{
+    TVideoCaptureSetting Setting { Width, Height, 0, 0, 0 };
+    Setting.SetFrameRate(Rate);
+    return Setting;
+}
+
+// A usual webcam's modes in the camera's order.
+inline std::vector<TVideoCaptureSetting> WebcamModes()
+{
+    return { Mode(1920, 1080, 30), Mode(1280, 720, 30), Mode(640, 480, 30), Mode(640, 480, 15), Mode(320, 240, 30) };
+}
+
+class FormFixture : public ::testing::Test {
+protected:
+    // Builds the form with a camera offering Modes, shows it (the first resize runs) and lets the
+    // first 500 ms pass, so that icon presses are taken.
+    void Build(std::vector<TVideoCaptureSetting> Modes = WebcamModes(), bool ShowWindow = true)
+    {
+        Platform.CameraFactory = [this, Modes] {
+            auto Fake = std::make_unique<TFakeCamera>();
+            Fake->Modes[TCameraKind::Default] = Modes;
+            Camera = Fake.get();
+            return std::unique_ptr<ICameraBackend>(std::move(Fake));
+        };
+        Form = std::make_unique<TZelvaneMainForm>(&App);
+        if (ShowWindow) {
+            Form->Show();
+            Platform.AdvanceMilliseconds(500);
+        }
+    }
+
+    THeadlessWindowHost& Window() { return *Platform.Window(); }
+
+    void Key(std::uint16_t Code) { Form->HostKeyDown(Code, 0, {}); }
+
+    THeadlessPlatform Platform;
+    TApplication App;
+    TFakeCamera* Camera = nullptr;
+    std::unique_ptr<TZelvaneMainForm> Form;
+};
+
+} // namespace Zelvane

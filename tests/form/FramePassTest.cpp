@@ -1,0 +1,211 @@
+#include "FormFixture.h"
+
+#include "vision/MotionKernel.h"
+
+#include <random>
+
+namespace Zelvane {
+namespace {
+
+constexpr TAlphaColor Black = 0xFF000000;
+constexpr TAlphaColor Red = 0xFFFF0000;
+
+// An opaque frame of random colours: no two columns alike, so mirroring shows.
+std::unique_ptr<TBitmap> RandomFrame(std::int32_t Width, std::int32_t Height, unsigned Seed)
+{
+    auto Frame = std::make_unique<TBitmap>(Width, Height);
+    std::mt19937 Random(Seed);
+    for (std::int32_t Y = 0; Y < Height; ++Y)
+        for (std::int32_t X = 0; X < Width; ++X)
+            Frame->SetPixel(X, Y, 0xFF000000 | (Random() & 0xFFFFFF));
+    return Frame;
+}
+
+std::unique_ptr<TBitmap> Copied(TBitmap const& Source)
+{
+    auto Copy = std::make_unique<TBitmap>();
+    Copy->Assign(Source);
+    return Copy;
+}
+
+std::unique_ptr<TBitmap> Mirrored(TBitmap const& Source)
+{
+    auto Copy = Copied(Source);
+    Copy->FlipHorizontal();
+    return Copy;
+}
+
+std::unique_ptr<TBitmap> Motion(TBitmap const& Current, TBitmap const& Previous)
+{
+    auto Result = std::make_unique<TBitmap>(Current.Width(), Current.Height());
+    ComputeMotionReference(Current.Bits(), Previous.Bits(), Result->Bits(),
+        static_cast<std::size_t>(Current.Width()) * static_cast<std::size_t>(Current.Height()));
+    return Result;
+}
+
+::testing::AssertionResult SamePixels(TBitmap const& Actual, TBitmap const& Expected)
+{
+    if (Actual.Width() != Expected.Width() || Actual.Height() != Expected.Height())
+        return ::testing::AssertionFailure() << "size " << Actual.Width() << "x" << Actual.Height() << " instead of "
+                                             << Expected.Width() << "x" << Expected.Height();
+    for (std::int32_t Y = 0; Y < Actual.Height(); ++Y)
+        for (std::int32_t X = 0; X < Actual.Width(); ++X)
+            if (Actual.Pixel(X, Y) != Expected.Pixel(X, Y))
+                return ::testing::AssertionFailure() << "pixel (" << X << ", " << Y << ") is " << std::hex
+                                                     << Actual.Pixel(X, Y) << " instead of " << Expected.Pixel(X, Y);
+    return ::testing::AssertionSuccess();
+}
+
+// A running camera whose frames are exactly as large as the drawing area, so the draw copies
+// them one to one.
+class FramePass : public FormFixture {
+protected:
+    void Start(std::int32_t Width = 32, std::int32_t Height = 24)
+    {
+        Build({ Mode(Width, Height, 30) });
+        Form->CameraComponent->SetActive(true);
+        ASSERT_TRUE(Form->CameraComponent->Active());
+        Window().UserResizeClient(Width, Height);
+        ASSERT_EQ(Form->OutputRect, (TRectF { 0, 0, static_cast<float>(Width), static_cast<float>(Height) }));
+    }
+
+    TBitmap const& Output() { return Form->OutputBitmap(); }
+};
+
+// The first frame seeds the comparison unmirrored; the front camera's picture is mirrored.
+TEST_F(FramePass, FirstFrameSeedsTheComparisonAsDelivered)
+{
+    Start();
+    auto First = RandomFrame(32, 24, 1);
+    Camera->DeliverFrame(*First);
+    EXPECT_FALSE(Form->FirstFrame);
+    auto Expected = Motion(*Mirrored(*First), *First);
+    EXPECT_TRUE(SamePixels(*Form->MotionBitmap, *Expected));
+    EXPECT_TRUE(SamePixels(Output(), *Expected));
+    EXPECT_TRUE(SamePixels(*Form->PreviousBitmap, *Mirrored(*First)));
+}
+
+struct TMirrorCase {
+    char const* Name;
+    bool FrontCamera;
+    bool SnakeVision;
+};
+
+class FramePassViews : public FramePass, public ::testing::WithParamInterface<TMirrorCase> { };
+
+// Front camera: both views show the mirrored picture and the motion compares mirrored frames.
+TEST_P(FramePassViews, PictureFollowsTheViewAndTheCamerasSide)
+{
+    Start();
+    auto First = RandomFrame(32, 24, 2), Second = RandomFrame(32, 24, 3);
+    Camera->DeliverFrame(*First);
+    Form->FrontCamera = GetParam().FrontCamera;
+    Form->SnakeVision = GetParam().SnakeVision;
+    TBitmap Before;
+    Before.Assign(*Form->PreviousBitmap);
+
+    Camera->DeliverFrame(*Second);
+    std::unique_ptr<TBitmap> Seen = GetParam().FrontCamera ? Mirrored(*Second) : Copied(*Second);
+    EXPECT_TRUE(SamePixels(*Form->PreviousBitmap, *Seen));
+    std::unique_ptr<TBitmap> Expected = GetParam().SnakeVision ? Motion(*Seen, Before) : std::move(Seen);
+    EXPECT_TRUE(SamePixels(Output(), *Expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FramePassViews,
+    ::testing::Values(TMirrorCase { "FrontSnake", true, true }, TMirrorCase { "FrontHuman", true, false },
+        TMirrorCase { "BackSnake", false, true }, TMirrorCase { "BackHuman", false, false }),
+    [](auto const& Info) { return std::string(Info.param.Name); });
+
+// In human view the motion image rests, but the comparison frame follows every frame, so the
+// first snake picture after switching back shows the change against the frame just before.
+TEST_F(FramePass, HumanViewLeavesTheMotionImageButFollowsTheFrames)
+{
+    Start();
+    auto A = RandomFrame(32, 24, 4), B = RandomFrame(32, 24, 5), C = RandomFrame(32, 24, 6);
+    Camera->DeliverFrame(*A);
+    TBitmap MotionBefore;
+    MotionBefore.Assign(*Form->MotionBitmap);
+
+    Form->SnakeVision = false;
+    Camera->DeliverFrame(*B);
+    EXPECT_TRUE(SamePixels(*Form->MotionBitmap, MotionBefore));
+    EXPECT_TRUE(SamePixels(*Form->PreviousBitmap, *Mirrored(*B)));
+
+    Form->SnakeVision = true;
+    Camera->DeliverFrame(*C);
+    EXPECT_TRUE(SamePixels(*Form->MotionBitmap, *Motion(*Mirrored(*C), *Mirrored(*B))));
+}
+
+TEST_F(FramePass, IdenticalFramesGiveBlack)
+{
+    Start();
+    auto Still = RandomFrame(32, 24, 7);
+    Form->FrontCamera = false;
+    Camera->DeliverFrame(*Still);
+    Camera->DeliverFrame(*Still);
+    TBitmap AllBlack(32, 24);
+    AllBlack.Clear(Black);
+    EXPECT_TRUE(SamePixels(*Form->MotionBitmap, AllBlack));
+}
+
+// The letterbox bars are cleared to black on the first frame after a resize or a clear request
+// and are not touched otherwise.
+TEST_F(FramePass, BarsAreClearedOnlyWhenAsked)
+{
+    Build({ Mode(32, 18, 30) });
+    Form->CameraComponent->SetActive(true);
+    Window().UserResizeClient(32, 24);
+    ASSERT_EQ(Form->OutputRect, (TRectF { 0, 3, 32, 21 }));
+    auto Frame = RandomFrame(32, 18, 8);
+
+    Form->OutputBitmap().Clear(Red);
+    Camera->DeliverFrame(*Frame);
+    EXPECT_EQ(Output().Pixel(0, 0), Black);
+    EXPECT_EQ(Output().Pixel(31, 23), Black);
+    EXPECT_FALSE(Form->ResizePending);
+    EXPECT_FALSE(Form->ClearPending);
+
+    Form->OutputBitmap().SetPixel(0, 0, Red);
+    Camera->DeliverFrame(*Frame);
+    EXPECT_EQ(Output().Pixel(0, 0), Red);
+
+    Form->ClearPending = true;
+    Camera->DeliverFrame(*Frame);
+    EXPECT_EQ(Output().Pixel(0, 0), Black);
+    // Inside the letterbox the picture is drawn: a still frame in snake view is black, but opaque.
+    EXPECT_EQ(Output().Pixel(16, 12), Black);
+}
+
+TEST_F(FramePass, AnEventWhileInactiveChangesNothing)
+{
+    Start();
+    auto First = RandomFrame(32, 24, 9), Late = RandomFrame(32, 24, 10);
+    Camera->DeliverFrame(*First);
+    TBitmap Previous, Picture;
+    Previous.Assign(*Form->PreviousBitmap);
+    Picture.Assign(Output());
+    Form->CameraComponent->SetActive(false);
+
+    Camera->DeliverFrame(*Late);
+    EXPECT_TRUE(SamePixels(*Form->PreviousBitmap, Previous));
+    EXPECT_TRUE(SamePixels(Output(), Picture));
+}
+
+// A frame of another size restarts the comparison instead of walking past a bitmap's end.
+TEST_F(FramePass, AFrameOfAnotherSizeStartsTheComparisonAfresh)
+{
+    Start(32, 24);
+    auto Large = RandomFrame(32, 24, 11), Small = RandomFrame(16, 12, 12), Next = RandomFrame(16, 12, 13);
+    Camera->DeliverFrame(*Large);
+    Camera->DeliverFrame(*Small);
+    EXPECT_EQ(Form->MotionBitmap->Width(), 16);
+    EXPECT_EQ(Form->PreviousBitmap->Width(), 16);
+    TBitmap AllBlack(16, 12);
+    AllBlack.Clear(Black);
+    EXPECT_TRUE(SamePixels(*Form->MotionBitmap, AllBlack));
+    Camera->DeliverFrame(*Next);
+    EXPECT_TRUE(SamePixels(*Form->MotionBitmap, *Motion(*Mirrored(*Next), *Mirrored(*Small))));
+}
+
+} // namespace
+} // namespace Zelvane

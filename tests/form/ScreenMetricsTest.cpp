@@ -1,0 +1,170 @@
+#include "FormFixture.h"
+
+namespace Zelvane {
+namespace {
+
+struct TLetterboxCase {
+    char const* Name;
+    TVideoCaptureSetting Frame; // the mode in force; all zero: the camera was never active
+    std::int32_t AreaWidth, AreaHeight;
+    TScreenOrientation Orientation;
+    TRectF Expected;
+};
+
+class Letterbox : public FormFixture, public ::testing::WithParamInterface<TLetterboxCase> { };
+
+TEST_P(Letterbox, OutputRectIsTheLargestCentredRectangleOfTheFramesAspect)
+{
+    TLetterboxCase const& Case = GetParam();
+    Build();
+    Platform.ScreenOrientation = Case.Orientation;
+    if (Case.Frame.Width != 0) {
+        Form->CameraComponent->SetActive(true);
+        ASSERT_TRUE(Form->CameraComponent->Active());
+        Camera->ForceCaptureSetting(Case.Frame);
+    }
+    Window().UserResizeClient(Case.AreaWidth, Case.AreaHeight);
+    // The window may already have had that size; the mode in force changed since the last resize.
+    Form->GetCameraRectSize();
+
+    EXPECT_EQ(Form->OutputRect, Case.Expected);
+    bool const Portrait = Case.Orientation == TScreenOrientation::Portrait;
+    EXPECT_EQ(Form->SourceRect, (TRectF { 0, 0, static_cast<float>(Portrait ? Case.Frame.Height : Case.Frame.Width),
+                                    static_cast<float>(Portrait ? Case.Frame.Width : Case.Frame.Height) }));
+    // The output bitmap follows the drawing area.
+    EXPECT_EQ(Form->OutputBitmap().Width(), Case.AreaWidth);
+    EXPECT_EQ(Form->OutputBitmap().Height(), Case.AreaHeight);
+    EXPECT_TRUE(Form->ResizePending);
+}
+
+constexpr auto Landscape = TScreenOrientation::Landscape;
+
+INSTANTIATE_TEST_SUITE_P(Cases, Letterbox,
+    ::testing::Values(TLetterboxCase { "Exact", Mode(640, 480, 30), 800, 600, Landscape, { 0, 0, 800, 600 } },
+        TLetterboxCase { "HeightLimits", Mode(640, 480, 30), 1000, 600, Landscape, { 100, 0, 900, 600 } },
+        TLetterboxCase { "TruncatedHeightStillFits", Mode(640, 480, 30), 801, 600, Landscape, { 0, 0, 801, 600 } },
+        TLetterboxCase { "WideFrameBars", Mode(1280, 720, 30), 1001, 700, Landscape, { 0, 68, 1001, 631 } },
+        TLetterboxCase { "WideFrameInDefaultWindow", Mode(1280, 720, 30), 640, 480, Landscape, { 0, 60, 640, 420 } },
+        TLetterboxCase { "NeverActiveGivesSquare", {}, 800, 600, Landscape, { 100, 0, 700, 600 } },
+        TLetterboxCase { "PortraitSwapsTheFrame", Mode(640, 480, 30), 800, 600, TScreenOrientation::Portrait,
+            { 175, 0, 625, 600 } },
+        TLetterboxCase { "EmptyArea", Mode(640, 480, 30), 0, 0, Landscape, { 0, 0, 0, 0 } }),
+    [](auto const& Info) { return std::string(Info.param.Name); });
+
+using ScreenMetrics = FormFixture;
+
+TEST_F(ScreenMetrics, NoCameraLeavesTheRectanglesAlone)
+{
+    Build({});
+    Window().UserResizeClient(1000, 600);
+    EXPECT_EQ(Form->OutputRect, (TRectF { 0, 0, 640, 480 }));
+    EXPECT_EQ(Form->SourceRect, TRectF {});
+    EXPECT_EQ(Form->ScreenWidth, 1000.0);
+    EXPECT_EQ(Form->ScreenLongSide, 1000.0);
+}
+
+// A window system that reports a borderless maximised window 16 short in width and two captions
+// short in height: the form adds both back.
+TEST_F(ScreenMetrics, FullScreenCorrectionAddsBackWhatTheWindowSystemLeavesOut)
+{
+    Platform.ScreenWidth = 800;
+    Platform.ScreenHeight = 600;
+    Platform.CaptionHeightValue = 23;
+    Platform.WidthShortfallValue = 16;
+    Build();
+    Key(VkReturn);
+    ASSERT_EQ(Form->ClientWidth(), 784);
+    ASSERT_EQ(Form->ClientHeight(), 554);
+    EXPECT_EQ(Form->CaptionHeight, 23.0);
+    EXPECT_EQ(Form->ScreenWidth, 800.0);
+    EXPECT_EQ(Form->ScreenHeight, 600.0);
+    EXPECT_EQ(Form->OutputBitmap().Width(), 800);
+    EXPECT_EQ(Form->OutputBitmap().Height(), 600);
+}
+
+TEST_F(ScreenMetrics, MaximisedWithItsBorderGetsNoCorrection)
+{
+    Platform.CaptionHeightValue = 23;
+    Platform.WidthShortfallValue = 16;
+    Build();
+    Window().UserSetState(TWindowState::Maximized);
+    EXPECT_EQ(Form->ScreenWidth, static_cast<double>(Form->ClientWidth()));
+    EXPECT_EQ(Form->ScreenHeight, static_cast<double>(Form->ClientHeight()));
+}
+
+TEST_F(ScreenMetrics, EnterTogglesFullScreenAndComesBackCentred)
+{
+    Build();
+    std::int32_t const NormalWidth = Form->Width(), NormalHeight = Form->Height();
+    Form->SetLeft(5);
+    Form->SetTop(7);
+
+    Key(VkReturn);
+    EXPECT_EQ(Form->WindowState(), TWindowState::Maximized);
+    EXPECT_EQ(Form->BorderStyle(), TBorderStyle::None);
+    EXPECT_EQ(Form->SavedWidth, NormalWidth);
+    EXPECT_EQ(Form->SavedHeight, NormalHeight);
+    EXPECT_EQ(Form->ScreenWidth, 1920.0);
+    EXPECT_EQ(Form->ScreenHeight, 1080.0);
+
+    Key(VkReturn);
+    EXPECT_EQ(Form->WindowState(), TWindowState::Normal);
+    EXPECT_EQ(Form->BorderStyle(), TBorderStyle::Sizeable);
+    EXPECT_EQ(Form->Width(), NormalWidth);
+    EXPECT_EQ(Form->Height(), NormalHeight);
+    EXPECT_EQ(Form->Left(), (1920 - NormalWidth) / 2);
+    EXPECT_EQ(Form->Top(), (1080 - NormalHeight) / 2);
+    EXPECT_EQ(Form->CaptionHeight, 0.0);
+    EXPECT_EQ(Form->ClientWidth(), 640);
+    EXPECT_EQ(Form->ScreenWidth, 640.0);
+}
+
+// Only Enter overwrites the saved size: from the user's maximised state Enter restores the size
+// the window had at the end of construction.
+TEST_F(ScreenMetrics, EnterFromTheUsersMaximisedStateRestoresTheSavedSize)
+{
+    Build();
+    double const Saved = Form->SavedWidth;
+    Window().UserResizeClient(900, 700);
+    Window().UserSetState(TWindowState::Maximized);
+    Key(VkReturn);
+    EXPECT_EQ(Form->WindowState(), TWindowState::Normal);
+    EXPECT_EQ(Form->BorderStyle(), TBorderStyle::Sizeable);
+    EXPECT_EQ(Form->Width(), static_cast<std::int32_t>(Saved));
+    EXPECT_EQ(Form->ClientWidth(), 640);
+    EXPECT_EQ(Form->ClientHeight(), 480);
+}
+
+TEST_F(ScreenMetrics, OtherKeysDoNothingAndEscapeClosesWithTheCameraOff)
+{
+    Build();
+    std::uint16_t Key = 'A';
+    char32_t Char = U'a';
+    Form->FormKeyDown(Form.get(), Key, Char, { true, true, true, false });
+    EXPECT_EQ(Key, 'A');
+    EXPECT_EQ(Form->WindowState(), TWindowState::Normal);
+    EXPECT_FALSE(Window().Closed());
+
+    Form->HostKeyDown(VkEscape, 0, {});
+    EXPECT_TRUE(Window().Closed());
+}
+
+// With the camera running the close is refused and the exit sequence stops the camera, then
+// closes the window on its fourth tick.
+TEST_F(ScreenMetrics, EscapeWithTheCameraRunningClosesAfterStoppingIt)
+{
+    Build();
+    Form->CameraComponent->SetActive(true);
+    Key(VkEscape);
+    EXPECT_FALSE(Window().Closed());
+    EXPECT_TRUE(Form->ExitCameraTimer->Enabled());
+    Platform.AdvanceMilliseconds(100);
+    EXPECT_FALSE(Form->CameraComponent->Active());
+    Platform.AdvanceMilliseconds(200);
+    EXPECT_FALSE(Window().Closed());
+    Platform.AdvanceMilliseconds(100);
+    EXPECT_TRUE(Window().Closed());
+}
+
+} // namespace
+} // namespace Zelvane
