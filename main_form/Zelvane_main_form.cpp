@@ -180,6 +180,8 @@ TZelvaneMainForm::~TZelvaneMainForm()
         CameraComponent->SetActive(false);
     UniqueSettings.clear();
     AllSettings.clear();
+    if (ZelvaneMainForm == this)
+        ZelvaneMainForm = nullptr;
 }
 
 void TZelvaneMainForm::DetachTrackBarHandlers()

@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 
 namespace Zelvane {
 
@@ -21,20 +22,34 @@ public:
     // Prepares the application; call once, first. The platform must be installed.
     void Initialize();
 
-    // Registers a form to be created when Run starts; the first becomes the main form. Variable is
-    // set once the form is constructed and set back to nullptr if its constructor throws.
+    // Registers a form to be created when Run starts; it becomes the main form. Variable names the
+    // form before its constructor runs (so the constructor and what it calls can reach the form
+    // through it), and is set back to nullptr if the constructor throws or when Run has destroyed
+    // the form.
     template<typename T> void CreateForm(T*& Variable)
     {
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "the form is placed in plain operator new storage");
         FFormFactory = [this, &Variable]() -> TForm* {
-            Variable = nullptr;
-            auto Form = std::make_unique<T>(this);
-            Variable = Form.get();
-            return Adopt(std::move(Form));
+            // The storage comes from the same operator new a plain new-expression would use, so the
+            // owning std::unique_ptr's delete releases it correctly.
+            void* Storage = ::operator new(sizeof(T));
+            Variable = static_cast<T*>(Storage);
+            T* Form = nullptr;
+            try {
+                Form = ::new (Storage) T(this);
+            } catch (...) {
+                Variable = nullptr;
+                ::operator delete(Storage);
+                throw;
+            }
+            return Adopt(std::unique_ptr<T>(Form));
         };
+        FClearFormVariable = [&Variable] { Variable = nullptr; };
     }
 
-    // Creates the registered form, shows it and dispatches events until the main form closes.
-    // Exceptions from construction and from event handlers leave Run.
+    // Creates the registered form, shows it and dispatches events until the main form closes, then
+    // destroys the form (while the platform still runs). Exceptions from construction and from
+    // event handlers leave Run, after the form is destroyed.
     void Run();
     // Ends the event loop.
     void Terminate();
@@ -44,11 +59,16 @@ public:
     void ShowException(std::exception const& Error);
 
 private:
+    void DestroyForms() noexcept;
+
     std::function<TForm*()> FFormFactory;
+    std::function<void()> FClearFormVariable;
     TForm* FMainForm = nullptr;
+    TApplication* FPrevious = nullptr;
 };
 
-// The application object of the process: the one that exists (the entry point creates it).
+// The application object of the process: the most recently constructed TApplication still alive
+// (the entry point creates one), or else one made on first use that lives until the process ends.
 TApplication& Application();
 
 } // namespace Zelvane

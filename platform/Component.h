@@ -32,6 +32,12 @@ public:
         return Raw;
     }
 
+protected:
+    // Destroys the owned components now, last created first. A class whose members the owned
+    // components reach while they are destroyed (the form's control list) calls it first thing
+    // in its destructor.
+    void DestroyComponents();
+
 private:
     TComponent* FOwner;
     std::vector<std::unique_ptr<TComponent>> FComponents;

@@ -19,6 +19,8 @@ public:
     ~TControl() override;
 
     // Parent: a control or the form (nullptr parent control means a direct child of the form).
+    // SetParent(nullptr) and SetParentForm(nullptr) take the control out of the scene.
+    // ParentForm() is the form the control is in, also for a child of a child.
     void SetParent(TControl* ParentControl);
     void SetParentForm(TForm* Form);
     TControl* ParentControl() const { return FParentControl; }
@@ -58,6 +60,8 @@ public:
 
     // Drawn rectangle in form coordinates.
     TRectF AbsoluteRect() const;
+    // A point in form coordinates in this control's own (unscaled) coordinates.
+    TPointF FormToLocal(float FormX, float FormY) const;
     // Visible itself and all its ancestors.
     bool IsShown() const;
     // Draws this control above all its siblings from now on.
@@ -90,6 +94,14 @@ protected:
 private:
     void DetachFromParent();
     void RealignChildren();
+    // Sets the form of this control and of all its descendants.
+    void SetFormOfTree(TForm* Form);
+    // The size Align fills or centres in; false without a parent.
+    bool ParentSize(float& ParentWidth, float& ParentHeight) const;
+    // Form coordinates of this control's top-left corner and the scale its content is drawn at.
+    void AbsoluteFrame(float& Left, float& Top, float& ScaleXValue, float& ScaleYValue) const;
+    // A size change: realign this control (if aligned) and its children, and repaint.
+    void SizeChanged();
 
     TControl* FParentControl = nullptr;
     TForm* FParentForm = nullptr;

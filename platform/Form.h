@@ -57,7 +57,7 @@ public:
     // OnResize runs once before anything is drawn.
     void Show();
     // Asks to close: OnCloseQuery decides; when it allows, the window closes and, for the main
-    // form, the application ends.
+    // form, the application ends. Nothing happens once the form is closed.
     void Close();
     bool IsClosed() const { return FClosed; }
 
@@ -67,7 +67,8 @@ public:
 
     // Direct child controls, bottom first.
     std::vector<TControl*> const& Controls() const { return FControls; }
-    // The topmost shown control with hit testing on whose drawn rectangle holds the point.
+    // The topmost shown and enabled control with hit testing on whose drawn rectangle holds the
+    // point (a control with hit testing off still lets its children take the point).
     TControl* ControlAt(float X, float Y) const;
     void Invalidate();
     IWindowHost& Host() { return *FHost; }
@@ -91,12 +92,16 @@ public:
 
 private:
     void UpdateHover(float X, float Y, TShiftState Shift);
+    // The pressed control while it holds the pointer (a trackbar being dragged), else nullptr.
+    TControl* Captured() const;
 
     std::unique_ptr<IWindowHost> FHost;
     std::string FCaption;
     std::vector<TControl*> FControls;
     TControl* FPressed = nullptr;
     TControl* FHovered = nullptr;
+    // The control a release is being delivered to; cleared if its Click destroys it.
+    TControl* FReleaseTarget = nullptr;
     TMouseButton FPressButton = TMouseButton::Left;
     bool FPressWasDouble = false;
     bool FClosed = false;

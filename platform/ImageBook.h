@@ -20,8 +20,8 @@ public:
     // Names the book holds (from the form description); others are not found.
     std::vector<std::string> ImageNames;
 
-    // The image called Name, or nullptr when the book does not hold it or it is not an image.
-    TBitmap const* FindImage(std::string_view Name);
+    // The image called ImageName, or nullptr when the book does not hold it or it is not an image.
+    TBitmap const* FindImage(std::string_view ImageName);
 
 private:
     std::map<std::string, std::unique_ptr<TBitmap>, std::less<>> FCache;

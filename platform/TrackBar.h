@@ -41,6 +41,10 @@ private:
     float FMin = 0, FMax = 10, FValue = 0;
     bool FDragging = false;
     float FValueAtPress = 0;
+    // Pointer x minus thumb centre at the press, so a thumb taken off-centre does not jump.
+    float FGrabOffset = 0;
+    // The thumb's width in form units: the drawn height, at most the drawn width.
+    float ThumbWidth() const;
 };
 
 } // namespace Zelvane

@@ -4,6 +4,7 @@
 // delivered by the test on the calling thread (which stands for the capture thread).
 
 #include "platform/CameraBackend.h"
+#include "platform/HandOff.h"
 
 #include <map>
 #include <vector>
@@ -17,6 +18,8 @@ public:
     bool FailStart = false;
     // Every mode asked for, in order.
     std::vector<TVideoCaptureSetting> Applied;
+    // Starts counts every attempt to start a stopped camera (also failed ones); Stops counts
+    // every stop of a running one.
     int Starts = 0, Stops = 0;
 
     void SetActive(bool Active) override;
@@ -31,7 +34,9 @@ public:
     void SampleBufferToBitmap(TBitmap& Bitmap, bool Mirror) override;
 
     // Raises the frame-ready event with Frame as the current frame, whatever the state (an event
-    // under way while the camera stops). Returns when the handler has returned.
+    // under way while the camera stops). Returns when the handler has returned. Called from another
+    // thread it stands for the capture thread: a hand-off (Synchronize) in the handler waits for
+    // the main thread, and a stop (SetActive(false)) releases it, as a real camera's stop does.
     void DeliverFrame(TBitmap const& Frame);
 
 private:
@@ -39,6 +44,8 @@ private:
     TCameraKind FKind = TCameraKind::Default;
     TVideoCaptureSetting FSetting;
     TBitmap const* FCurrent = nullptr;
+    std::int64_t FFramesDelivered = 0;
+    THandOffCancel FCancel;
 };
 
 } // namespace Zelvane

@@ -20,6 +20,7 @@
 
 namespace Zelvane {
 
+class TFakeCamera;
 class THeadlessWindowHost;
 
 class THeadlessPlatform final : public IPlatform, IClock, ITimerHost, IMainThread, IScreen {
@@ -38,6 +39,8 @@ public:
     // Runs calls posted from other threads; with a timeout, waits up to it for the first one.
     // Returns how many ran.
     int ProcessPosted(std::chrono::milliseconds WaitForFirst = std::chrono::milliseconds(0));
+    // How many posted calls wait to run (callable from any thread).
+    std::size_t PendingPosted() const;
 
     // --- the screen and window system ---
     bool ScreenService = true;
@@ -52,11 +55,15 @@ public:
     std::int32_t CaptionHeightValue = 0;
     std::int32_t WidthShortfallValue = 0;
 
-    // The window of the last form created.
+    // The window of the last form created (nullptr once that window is destroyed).
     THeadlessWindowHost* Window() const { return FLastWindow; }
 
     // --- cameras, resources, errors ---
+    // Makes the backend of each new camera component; by default a TFakeCamera without modes.
     std::function<std::unique_ptr<ICameraBackend>()> CameraFactory;
+    // The last camera backend made, if it is a TFakeCamera (it lives as long as its component).
+    TFakeCamera* LastCamera() const { return FLastCamera; }
+    // The message of every error box shown, in order.
     std::vector<std::string> ErrorBoxes;
 
     // IPlatform
@@ -90,6 +97,9 @@ public:
     std::int32_t Height() const override { return ScreenHeight; }
 
 private:
+    friend class THeadlessWindowHost;
+    void WindowDestroyed(THeadlessWindowHost* Window);
+
     struct TScheduled {
         std::int64_t DueNs;
         std::uint64_t Order;
@@ -98,11 +108,12 @@ private:
     std::uint64_t FNextOrder = 0;
     std::map<TTimer*, TScheduled> FTimers;
     std::thread::id FMainThread;
-    std::mutex FPostedLock;
+    mutable std::mutex FPostedLock;
     std::condition_variable FPostedSignal;
     std::deque<std::function<void()>> FPosted;
     bool FQuit = false;
     THeadlessWindowHost* FLastWindow = nullptr;
+    TFakeCamera* FLastCamera = nullptr;
 };
 
 } // namespace Zelvane

@@ -15,6 +15,7 @@ class THeadlessPlatform;
 class THeadlessWindowHost final : public IWindowHost {
 public:
     THeadlessWindowHost(THeadlessPlatform& Platform, TForm& Form);
+    ~THeadlessWindowHost() override;
 
     void SetCaption(std::string const& Caption) override { FCaption = Caption; }
     std::string const& Caption() const { return FCaption; }
@@ -42,17 +43,24 @@ public:
     bool Shown() const { return FShown; }
     bool Closed() const { return FClosed; }
     int Repaints() const { return FRepaints; }
+    TCursor Cursor() const { return FCursor; }
 
 private:
     bool Bordered() const { return FBorder != TBorderStyle::None; }
-    void Apply(std::int32_t ClientWidth, std::int32_t ClientHeight);
+    // What the frame adds to the client size: nothing without a border.
+    std::int32_t FrameWidth() const;
+    std::int32_t FrameHeight() const;
+    // Takes the client size the window state calls for; a change calls the form's HostResized.
+    // Both return whether the client size changed.
+    bool Update();
+    bool Apply(std::int32_t ClientWidth, std::int32_t ClientHeight);
 
     THeadlessPlatform& FPlatform;
     TForm& FForm;
     std::string FCaption;
     std::int32_t FClientWidth = 0, FClientHeight = 0, FLeft = 0, FTop = 0;
-    // Normal-state client size, kept while maximised.
-    std::int32_t FNormalWidth = 0, FNormalHeight = 0;
+    // Normal-state client size and position, kept while maximised or minimised.
+    std::int32_t FNormalWidth = 0, FNormalHeight = 0, FNormalLeft = 0, FNormalTop = 0;
     TWindowState FState = TWindowState::Normal;
     TBorderStyle FBorder = TBorderStyle::Sizeable;
     bool FShown = false, FClosed = false;

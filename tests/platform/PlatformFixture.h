@@ -1,0 +1,18 @@
+#pragma once
+
+// The headless platform installed for one test, with an empty form on it.
+
+#include "platform/Form.h"
+#include "platform/headless/HeadlessPlatform.h"
+
+#include <gtest/gtest.h>
+
+namespace Zelvane {
+
+class PlatformFixture : public ::testing::Test {
+protected:
+    THeadlessPlatform Platform;
+    TForm Form { nullptr };
+};
+
+} // namespace Zelvane
