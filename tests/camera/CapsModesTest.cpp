@@ -1,0 +1,123 @@
+// Capture modes read from device caps, and the caps that ask a source for a mode.
+
+#include "platform/gstreamer/GstCapsModes.h"
+#include "platform/gstreamer/GstInit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Zelvane {
+namespace {
+
+TVideoCaptureSetting Fixed(std::int32_t Width, std::int32_t Height, double Rate)
+{
+    TVideoCaptureSetting Setting{Width, Height};
+    Setting.SetFrameRate(Rate);
+    return Setting;
+}
+
+TVideoCaptureSetting Ranged(std::int32_t Width, std::int32_t Height, double Min, double Max)
+{
+    return {Width, Height, Max, Min, Max};
+}
+
+std::vector<TVideoCaptureSetting> ModesOf(std::string const& CapsText)
+{
+    EnsureGstInitialized();
+    TGstCapsRef Caps(gst_caps_from_string(CapsText.c_str()));
+    EXPECT_NE(Caps, nullptr) << CapsText;
+    return ModesFromCaps(Caps.get());
+}
+
+struct TCapsCase {
+    char const* Name;
+    std::string Caps;
+    std::vector<TVideoCaptureSetting> Expected;
+};
+
+class ModesFromCapsTest : public testing::TestWithParam<TCapsCase> {};
+
+TEST_P(ModesFromCapsTest, GivesOneModePerSizeAndRateInCameraOrder)
+{
+    EXPECT_EQ(ModesOf(GetParam().Caps), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Caps, ModesFromCapsTest,
+    testing::Values(
+        // A typical webcam: YUYV at low sizes, MJPEG up to 1080p, listed smallest first.
+        TCapsCase{"TypicalWebcam",
+            "video/x-raw, format=YUY2, width=640, height=480, framerate={ 30/1, 15/1 }; "
+            "video/x-raw, format=YUY2, width=320, height=240, framerate=30/1; "
+            "image/jpeg, width=1280, height=720, framerate={ 60/1, 30/1 }; "
+            "image/jpeg, width=640, height=480, framerate={ 30/1, 15/1 }; "
+            "image/jpeg, width=1920, height=1080, framerate=30/1",
+            {Fixed(1920, 1080, 30), Fixed(1280, 720, 60), Fixed(1280, 720, 30), Fixed(640, 480, 30),
+                Fixed(640, 480, 15), Fixed(320, 240, 30)}},
+        // Rates given lowest first still come highest first; a fractional rate is kept exactly.
+        TCapsCase{"RatesSortedHighestFirst", "video/x-raw, format=NV12, width=800, height=600, framerate={ 5/1, 30000/1001, 25/1 }",
+            {Fixed(800, 600, 30000.0 / 1001.0), Fixed(800, 600, 25), Fixed(800, 600, 5)}},
+        // A rate range gives one mode at its maximum, with the bounds as minimum and maximum.
+        TCapsCase{"RateRange", "video/x-raw, format=YUY2, width=1280, height=720, framerate=[ 1/1, 10/1 ]",
+            {Ranged(1280, 720, 1, 10)}},
+        TCapsCase{"RangeInsideList", "image/jpeg, width=640, height=480, framerate={ [ 5/1, 15/1 ], 30/1 }",
+            {Fixed(640, 480, 30), Ranged(640, 480, 5, 15)}},
+        // Sizes of 8192 or more in either direction are not offered; 8191 is.
+        TCapsCase{"LargestBitmapSizeLeftOut",
+            "video/x-raw, format=YUY2, width=8192, height=4320, framerate=15/1; "
+            "video/x-raw, format=YUY2, width=4096, height=8192, framerate=15/1; "
+            "video/x-raw, format=YUY2, width=8191, height=2, framerate=15/1",
+            {Fixed(8191, 2, 15)}},
+        // Formats the pipeline cannot decode, size ranges and non-system memory give no mode.
+        TCapsCase{"OnlyDecodableFixedSizes",
+            "video/x-h264, width=1920, height=1080, framerate=30/1; "
+            "video/x-raw, format=YUY2, width=[ 16, 4096 ], height=[ 16, 2160 ], framerate=30/1; "
+            "video/x-raw(memory:DMABuf), format=NV12, width=1280, height=720, framerate=30/1; "
+            "video/x-raw, format=YUY2, width=160, height=120, framerate=30/1",
+            {Fixed(160, 120, 30)}},
+        TCapsCase{"NoCaps", "EMPTY", {}}),
+    [](testing::TestParamInfo<TCapsCase> const& Info) { return std::string(Info.param.Name); });
+
+TEST(CapsForModeTest, AsksForRawOrJpegAtExactlyTheModesSizeAndRate)
+{
+    EnsureGstInitialized();
+    struct TCase {
+        TVideoCaptureSetting Mode;
+        int Numerator, Denominator;
+    };
+    for (TCase const& Case : {TCase{Fixed(1280, 720, 30), 30, 1}, TCase{Fixed(640, 480, 30000.0 / 1001.0), 30000, 1001},
+             TCase{Fixed(160, 120, 7.5), 15, 2}}) {
+        TGstCapsRef Caps = CapsForMode(Case.Mode);
+        ASSERT_EQ(gst_caps_get_size(Caps.get()), 2u);
+        for (guint Index = 0; Index < 2; ++Index) {
+            GstStructure const* Structure = gst_caps_get_structure(Caps.get(), Index);
+            EXPECT_STREQ(gst_structure_get_name(Structure), Index == 0 ? "video/x-raw" : "image/jpeg");
+            int Width = 0, Height = 0, Numerator = 0, Denominator = 0;
+            ASSERT_TRUE(gst_structure_get_int(Structure, "width", &Width));
+            ASSERT_TRUE(gst_structure_get_int(Structure, "height", &Height));
+            ASSERT_TRUE(gst_structure_get_fraction(Structure, "framerate", &Numerator, &Denominator));
+            EXPECT_EQ(Width, Case.Mode.Width);
+            EXPECT_EQ(Height, Case.Mode.Height);
+            EXPECT_EQ(Numerator, Case.Numerator);
+            EXPECT_EQ(Denominator, Case.Denominator);
+        }
+    }
+}
+
+TEST(CapsForModeTest, EveryModeReadFromCapsIsAcceptedByThoseCaps)
+{
+    EnsureGstInitialized();
+    TGstCapsRef Device(gst_caps_from_string("video/x-raw, format=YUY2, width=640, height=480, framerate={ 30/1, 15/1 }; "
+                                            "image/jpeg, width=1280, height=720, framerate={ 30000/1001, 25/1 }; "
+                                            "video/x-raw, format=YUY2, width=320, height=240, framerate=[ 1/1, 30/1 ]"));
+    std::vector<TVideoCaptureSetting> const Modes = ModesFromCaps(Device.get());
+    ASSERT_EQ(Modes.size(), 5u);
+    for (TVideoCaptureSetting const& Mode : Modes) {
+        TGstCapsRef Asked = CapsForMode(Mode);
+        EXPECT_TRUE(gst_caps_can_intersect(Asked.get(), Device.get())) << Mode.Width << "x" << Mode.Height << "@" << Mode.FrameRate;
+    }
+}
+
+} // namespace
+} // namespace Zelvane
