@@ -1,0 +1,76 @@
+#pragma once
+
+// The desktop platform on Qt Widgets: the QApplication, the event loop, timers on QTimer, the
+// main thread's queue, the primary screen, embedded resources, the error box, windows drawn by
+// Qt, and GStreamer cameras. This header is toolkit-free so that the entry point can include it.
+
+#include "platform/Platform.h"
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QApplication;
+class QTimer;
+
+namespace Zelvane {
+
+class TQtPlatform final : public IPlatform, IClock, ITimerHost, IMainThread, IScreen {
+public:
+    // Creates the QApplication (which needs a display) and installs this as the process's
+    // platform; the destructor uninstalls it. Argv must outlive the platform.
+    TQtPlatform(int Argc, char** Argv);
+    ~TQtPlatform() override;
+    TQtPlatform(TQtPlatform const&) = delete;
+    TQtPlatform& operator=(TQtPlatform const&) = delete;
+
+    // IPlatform
+    IClock& Clock() override { return *this; }
+    ITimerHost& Timers() override { return *this; }
+    IMainThread& MainThread() override { return *this; }
+    IScreen& Screen() override { return *this; }
+    std::unique_ptr<IWindowHost> CreateWindowHost(TForm& Form) override;
+    // The built-in test camera when ZELVANE_CAMERA is "test", else the system's camera devices.
+    std::unique_ptr<ICameraBackend> CreateCameraBackend() override;
+    std::optional<std::vector<std::byte>> ReadResource(std::string const& Path) override;
+    bool DecodeImage(std::vector<std::byte> const& Data, TBitmap& Bitmap) override;
+    // Qt reports a window's client area truly, also borderless and maximised.
+    std::int32_t CaptionHeight() const override { return 0; }
+    std::int32_t BorderlessMaximizedWidthShortfall() const override { return 0; }
+    // Runs QApplication::exec until Quit(); then throws again the first exception that escaped
+    // an event handler, timer tick or posted call while the loop ran.
+    void RunEventLoop() override;
+    void Quit() override;
+    void ShowErrorBox(std::string const& Message) override;
+
+    // IClock
+    std::int64_t NowNanoseconds() const override;
+    // ITimerHost
+    void TimerChanged(TTimer& Timer) override;
+    // IMainThread
+    bool IsMainThread() const override;
+    void Post(std::function<void()> Call) override;
+    // IScreen: the primary screen, in device-independent pixels (scale 1).
+    bool HasScreenService() const override;
+    TScreenOrientation Orientation() const override;
+    float Scale() const override { return 1.0f; }
+    std::int32_t Width() const override;
+    std::int32_t Height() const override;
+
+    // Runs Call for Qt (an event handler, a timer tick, a posted call): Qt cannot carry an
+    // exception through its event loop, so the first one is kept, the loop is ended, and
+    // RunEventLoop throws it again.
+    void Guard(std::function<void()> const& Call);
+
+private:
+    int FArgc; // QApplication keeps a reference to it
+    std::unique_ptr<QApplication> FApplication;
+    // One QTimer per timer that has ever run; a stopped one stays for reuse, so that a timer can
+    // stop itself from its own tick without its QTimer being destroyed under it.
+    std::map<TTimer*, std::unique_ptr<QTimer>> FTimers;
+    bool FQuitRequested = false;
+    std::exception_ptr FPendingError;
+};
+
+} // namespace Zelvane

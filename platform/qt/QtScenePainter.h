@@ -1,0 +1,59 @@
+#pragma once
+
+// Draws a form's scene of controls with a QPainter: shapes and bitmaps directly, the label,
+// button, trackbar and memo through the desktop's QStyle so that they look like its own.
+// Made for every paint of the window; it allocates no image memory (bitmaps are drawn from
+// their own pixel buffers).
+
+#include <QFont>
+#include <QRectF>
+
+class QPainter;
+class QStyle;
+class QWidget;
+
+namespace Zelvane {
+
+class TBitmap;
+class TButton;
+class TCalloutRectangle;
+class TControl;
+class TForm;
+class TLabel;
+class TMemo;
+class TPresentedTextControl;
+class TRectangle;
+class TText;
+class TTrackBar;
+struct TBrush;
+
+class TQtScenePainter {
+public:
+    // Painter paints on Widget, the form's window, whose style and palette the controls take.
+    TQtScenePainter(QPainter& Painter, QWidget& Widget);
+
+    // Fills the window with its background, then draws every shown control of Form: siblings
+    // bottom to top, children above their parent, each at its drawn rectangle with its opacity
+    // multiplied down the tree. Keeps each memo's ScrollOffset within its text.
+    void Paint(TForm& Form);
+
+private:
+    void PaintControl(TControl& Control, qreal ParentOpacity);
+    void PaintRectangle(TRectangle const& Rectangle, QRectF const& Area);
+    void PaintCallout(TCalloutRectangle const& Callout, QRectF const& Area);
+    void PaintText(TText const& Text, QRectF const& Area);
+    void PaintLabel(TLabel const& Label, QRectF const& Area);
+    void PaintButton(TButton const& Button, QRectF const& Area);
+    void PaintTrackBar(TTrackBar const& TrackBar, QRectF const& Area);
+    void PaintMemo(TMemo& Memo, QRectF const& Area);
+    // Draws Brush's bitmap into Area as its wrap mode says.
+    void PaintBitmapFill(TBrush const& Brush, QRectF const& Area);
+    // The window's font, with the control's own size when the style does not decide it.
+    QFont FontOf(TPresentedTextControl const& Control) const;
+
+    QPainter& FPainter;
+    QWidget& FWidget;
+    QStyle& FStyle;
+};
+
+} // namespace Zelvane

@@ -1,0 +1,85 @@
+#pragma once
+
+// The native window of a form on Qt Widgets: one top-level QWidget that draws the form's scene and
+// hands the window system's input to the form in form coordinates (Qt's logical pixels).
+
+#include "platform/WindowHost.h"
+
+#include <QMargins>
+#include <QWidget>
+
+namespace Zelvane {
+
+class TForm;
+class TQtPlatform;
+
+class TQtWindowHost final : public QWidget, public IWindowHost {
+public:
+    TQtWindowHost(TQtPlatform& Platform, TForm& Form);
+    ~TQtWindowHost() override;
+
+    void SetCaption(std::string const& Caption) override;
+    std::int32_t ClientWidth() const override { return width(); }
+    std::int32_t ClientHeight() const override { return height(); }
+    void SetClientSize(std::int32_t Width, std::int32_t Height) override;
+
+    std::int32_t Left() const override;
+    std::int32_t Top() const override;
+    std::int32_t Width() const override;
+    std::int32_t Height() const override;
+    // Places the frame: its top-left corner at (Left, Top), its outer size Width x Height.
+    void SetBounds(std::int32_t Left, std::int32_t Top, std::int32_t Width, std::int32_t Height) override;
+
+    TWindowState WindowState() const override;
+    void SetWindowState(TWindowState State) override;
+    TBorderStyle BorderStyle() const override { return FBorderStyle; }
+    // None makes a frameless window, which fills the whole screen when maximised.
+    void SetBorderStyle(TBorderStyle Style) override;
+
+    void Show(bool Centred) override;
+    void Close() override;
+    void Invalidate() override { update(); }
+    void SetCursor(TCursor Cursor) override;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void leaveEvent(QEvent* Event) override;
+    void wheelEvent(QWheelEvent* Event) override;
+    void timerEvent(QTimerEvent* Event) override;
+
+private:
+    // The frame around the client area as Qt knows it now.
+    QMargins CurrentFrame() const;
+    // The frame the window has, or will have once the window manager has caught up: none when
+    // borderless; in the normal state the frame learnt there.
+    QMargins FrameMargins() const;
+    // Learns the normal state's frame, when the window is settled in that state and framed.
+    void NoteFrame();
+    // Puts the frame's centre on the primary screen's centre.
+    void Centre();
+    void Press(QMouseEvent* Event, bool DoubleClick);
+
+    TQtPlatform& FPlatform;
+    TForm& FForm;
+    TBorderStyle FBorderStyle = TBorderStyle::Sizeable;
+    QMargins FKnownFrame;
+    TCursor FCursor = TCursor::Default;
+    // Close() was called: the next close event is accepted.
+    bool FClosing = false;
+    bool FInCloseEvent = false;
+    // Centred on first show: once the window manager has framed the window, centre it again
+    // with the real frame size. Qt learns the frame without an event, so a short timer looks.
+    bool FCentreWhenFramed = false;
+    int FFrameTimer = 0;
+    int FFrameLooks = 0;
+    int FResizeCount = 0;
+};
+
+} // namespace Zelvane
