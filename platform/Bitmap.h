@@ -69,6 +69,10 @@ public:
     std::uint32_t* Bits() { return FBits.get(); }
 
 private:
+    // Takes the size (a negative one counts as 0), growing the buffer only when the new size does
+    // not fit; the pixels are left as they are, for a caller that overwrites them all.
+    void Resize(std::int32_t Width, std::int32_t Height);
+
     struct TFreeAligned {
         void operator()(std::uint32_t* Pixels) const;
     };

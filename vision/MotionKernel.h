@@ -1,0 +1,38 @@
+#pragma once
+
+// The motion image of snake view: for each pixel (BGRA in memory, 0xAARRGGBB as a 32-bit value)
+//   s = |R(c) - R(p)| + |G(c) - G(p)| + |B(c) - B(p)|   (alpha takes no part, 0 <= s <= 765)
+//   v = s / 3                                           (integer, truncated, 0 <= v <= 255)
+//   out = 0xFF000000 + v * 0x010101                     (opaque grey)
+// where c is the current frame's pixel and p the previous frame's. All variants give the same
+// result bit for bit; ComputeMotion picks the fastest one the processor runs.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Zelvane {
+
+// Motion images of at least this many bytes are written with non-temporal stores: an image that
+// large is out of the cache before the draw reads it anyway, and streaming it spares the memory
+// the read of every target line before it is written. Smaller images stay in the cache for the
+// draw and are stored normally.
+inline constexpr std::size_t MotionStreamingBytes = std::size_t { 16 } << 20;
+
+// Writes Count motion pixels of Current against Previous into Motion. Motion may be the same
+// buffer as Current or Previous; otherwise the buffers must not overlap. No alignment needed.
+void ComputeMotion(
+    std::uint32_t const* Current, std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Count);
+
+// The definition as a plain scalar loop: what every other variant must equal.
+void ComputeMotionReference(
+    std::uint32_t const* Current, std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Count);
+
+// The instruction-set variants ComputeMotion chooses from, callable directly by tests and
+// benchmarks. SSE2 runs on every x86-64 processor; AVX2 only where CpuHasAvx2() is true.
+void ComputeMotionSse2(
+    std::uint32_t const* Current, std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Count);
+void ComputeMotionAvx2(
+    std::uint32_t const* Current, std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Count);
+bool CpuHasAvx2();
+
+} // namespace Zelvane

@@ -1,0 +1,86 @@
+// The AVX2 variant of the motion kernel. This file is compiled with -mavx2 and is only entered
+// after CpuHasAvx2() said yes. It includes no header with inline or template functions besides
+// the intrinsics: such a function compiled here could be merged by the linker with the copy the
+// rest of the program calls, and then run AVX2 instructions on a processor without them.
+
+#include "vision/MotionKernel.h"
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+namespace Zelvane {
+
+namespace {
+
+// 8 motion pixels from 8 current and 8 previous pixels.
+inline __m256i MotionOf8(__m256i Current, __m256i Previous)
+{
+    // |c - p| per byte: one of the two saturating differences is 0.
+    __m256i const Diff
+        = _mm256_or_si256(_mm256_subs_epu8(Current, Previous), _mm256_subs_epu8(Previous, Current));
+    // Bytes B, G, R, A times 1, 1, 1, 0 summed in pairs: 16-bit lanes (B + G, R), alpha dropped.
+    __m256i const Pairs = _mm256_maddubs_epi16(Diff, _mm256_set1_epi32(0x00010101));
+    // The two lanes summed into one 32-bit s per pixel, 0..765.
+    __m256i const Sum = _mm256_madd_epi16(Pairs, _mm256_set1_epi16(1));
+    // s / 3 exactly for s < 32768: (s * 0x5556) >> 16; the upper 16 bits stay 0.
+    __m256i const Grey = _mm256_mulhi_epu16(Sum, _mm256_set1_epi32(0x5556));
+    // Byte 0 of each pixel copied to bytes 0..2 (byte 3 zeroed), then alpha 0xFF.
+    __m256i const Spread = _mm256_shuffle_epi8(Grey,
+        _mm256_setr_epi8(0, 0, 0, -128, 4, 4, 4, -128, 8, 8, 8, -128, 12, 12, 12, -128, //
+            0, 0, 0, -128, 4, 4, 4, -128, 8, 8, 8, -128, 12, 12, 12, -128));
+    return _mm256_or_si256(Spread, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+
+// Up to 8 pixels with masked loads and stores: nothing past Count is read or written.
+inline void MotionOfFew(
+    std::uint32_t const* Current, std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Count)
+{
+    __m256i const Mask = _mm256_cmpgt_epi32(
+        _mm256_set1_epi32(static_cast<int>(Count)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    __m256i const C0 = _mm256_maskload_epi32(reinterpret_cast<int const*>(Current), Mask);
+    __m256i const P0 = _mm256_maskload_epi32(reinterpret_cast<int const*>(Previous), Mask);
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(Motion), Mask, MotionOf8(C0, P0));
+}
+
+} // namespace
+
+void ComputeMotionAvx2(
+    std::uint32_t const* Current, std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Count)
+{
+    std::size_t I = 0;
+    if (Count * sizeof(std::uint32_t) >= MotionStreamingBytes) {
+        // Streaming stores need 32-byte aligned targets: the first 0..7 pixels masked.
+        std::size_t const Head
+            = (32 - reinterpret_cast<std::uintptr_t>(Motion) % 32) % 32 / sizeof(std::uint32_t);
+        MotionOfFew(Current, Previous, Motion, Head);
+        for (I = Head; I + 16 <= Count; I += 16) {
+            __m256i const C0 = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Current + I));
+            __m256i const C1 = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Current + I + 8));
+            __m256i const P0 = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Previous + I));
+            __m256i const P1 = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Previous + I + 8));
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(Motion + I), MotionOf8(C0, P0));
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(Motion + I + 8), MotionOf8(C1, P1));
+        }
+        _mm_sfence();
+    }
+    // 16 pixels per round: one 64-byte cache line of each of the three buffers.
+    for (; I + 16 <= Count; I += 16) {
+        __m256i const C0 = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Current + I));
+        __m256i const C1 = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Current + I + 8));
+        __m256i const P0 = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Previous + I));
+        __m256i const P1 = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Previous + I + 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Motion + I), MotionOf8(C0, P0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Motion + I + 8), MotionOf8(C1, P1));
+    }
+    if (I + 8 <= Count) {
+        __m256i const C0 = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Current + I));
+        __m256i const P0 = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Previous + I));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Motion + I), MotionOf8(C0, P0));
+        I += 8;
+    }
+    // The last 0..7 pixels masked, so that no scalar code is compiled with -mavx2.
+    MotionOfFew(Current + I, Previous + I, Motion + I, Count - I);
+}
+
+} // namespace Zelvane
