@@ -128,15 +128,21 @@ TControl* TForm::Captured() const
     return Track && Track->Dragging() ? FPressed : nullptr;
 }
 
+// Makes Under the hovered control; the one before gets MouseLeave. Returns whether it changed.
+bool TForm::ChangeHover(TControl* Under)
+{
+    if (Under == FHovered)
+        return false;
+    TControl* Left = FHovered;
+    FHovered = Under;
+    if (Left)
+        Left->MouseLeave();
+    return true;
+}
+
 void TForm::UpdateHover(float X, float Y, TShiftState Shift)
 {
-    TControl* Under = ControlAt(X, Y);
-    if (Under != FHovered) {
-        TControl* Left = FHovered;
-        FHovered = Under;
-        if (Left)
-            Left->MouseLeave();
-    }
+    ChangeHover(ControlAt(X, Y));
     // The leave handler may have changed the scene; deliver the move to what is under it now.
     if (FHovered && FHovered == ControlAt(X, Y))
         FHovered->MouseMove(Shift, X, Y);
@@ -145,11 +151,8 @@ void TForm::UpdateHover(float X, float Y, TShiftState Shift)
 void TForm::HostMouseDown(float X, float Y, TMouseButton Button, TShiftState Shift)
 {
     TControl* Under = ControlAt(X, Y);
-    if (Under != FHovered) {
-        TControl* Left = FHovered;
-        FHovered = Under;
-        if (Left)
-            Left->MouseLeave();
+    // The leave handler may have changed the scene: the press goes to what is under it now.
+    if (ChangeHover(Under)) {
         Under = ControlAt(X, Y);
         FHovered = Under;
     }

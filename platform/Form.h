@@ -92,6 +92,7 @@ public:
 
 private:
     void UpdateHover(float X, float Y, TShiftState Shift);
+    bool ChangeHover(TControl* Under);
     // The pressed control while it holds the pointer (a trackbar being dragged), else nullptr.
     TControl* Captured() const;
 
