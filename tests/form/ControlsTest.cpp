@@ -202,6 +202,16 @@ TEST_F(ClickRule, RightButtonGivesFeedbackButNoCommand)
     EXPECT_TRUE(Verdicts.empty());
 }
 
+// An icon without an image would divide by its image's height: it is laid out square instead.
+TEST_F(Controls, AnIconWithoutAnImageIsLaidOutSquare)
+{
+    Build();
+    Form->AboutIconRectangle->Fill.Bitmap.Bitmap.SetSize(0, 0);
+    Window().UserResizeClient(1000, 500);
+    EXPECT_FLOAT_EQ(Form->AboutIconRectangle->Width(), 80);
+    EXPECT_FLOAT_EQ(Form->AboutIconRectangle->X(), 560);
+}
+
 TEST_F(Controls, AnUnknownImageNameLeavesTheIconAsItWas)
 {
     Build();

@@ -82,6 +82,20 @@ TEST_F(ScreenMetrics, FullScreenCorrectionAddsBackWhatTheWindowSystemLeavesOut)
     EXPECT_EQ(Form->OutputBitmap().Height(), 600);
 }
 
+// Without a screen service orientation and scale keep their values; the scale that would otherwise
+// stay 0 (and be divided by in full screen) is 1.
+TEST_F(ScreenMetrics, WithoutAScreenServiceTheOrientationStaysAndTheScaleIsOne)
+{
+    Platform.ScreenService = false;
+    Platform.ScreenOrientation = TScreenOrientation::Portrait;
+    Platform.CaptionHeightValue = 23;
+    Build();
+    EXPECT_EQ(Form->Landscape, 1);
+    EXPECT_EQ(Form->ScreenScale, 1.0);
+    Key(VkReturn);
+    EXPECT_EQ(Form->ScreenHeight, static_cast<double>(Form->ClientHeight() + 46));
+}
+
 TEST_F(ScreenMetrics, MaximisedWithItsBorderGetsNoCorrection)
 {
     Platform.CaptionHeightValue = 23;
