@@ -128,22 +128,28 @@ TEST_F(TestCameraTest, TheBallMovesOverAStillScene)
     EXPECT_LT(Changed, First.Width() * First.Height() / 4);
 }
 
-TEST_F(TestCameraTest, FramesThatComeWhileOneIsHandledAreDroppedNotQueued)
+// Starts Camera at 320 x 240 and returns once its capture thread waits in the first frame's
+// hand-off, which the main thread (the test) has not run.
+void StartAndWaitInTheHandOff(TGstCamera& Camera, TFrameLog& Log)
 {
-    auto Camera = MakeTestCamera();
-    TFrameLog Log;
-    RecordFrames(*Camera, Log);
-    Camera->SetCaptureSetting(Mode(320, 240, 30));
-    Camera->SetActive(true);
-    ASSERT_TRUE(Camera->Active());
-
-    // The main thread does not run the hand-off for a while: the capture thread waits in it and
-    // raises no further event, while the source goes on producing frames.
+    RecordFrames(Camera, Log);
+    Camera.SetCaptureSetting(Mode(320, 240, 30));
+    Camera.SetActive(true);
+    ASSERT_TRUE(Camera.Active());
     auto const Deadline = std::chrono::steady_clock::now() + HangLimit;
     while (Log.HandlerCalls.load() == 0 && std::chrono::steady_clock::now() < Deadline) {
         std::this_thread::sleep_for(1ms);
     }
     ASSERT_EQ(Log.HandlerCalls.load(), 1);
+}
+
+TEST_F(TestCameraTest, FramesThatComeWhileOneIsHandledAreDroppedNotQueued)
+{
+    auto Camera = MakeTestCamera();
+    TFrameLog Log;
+    // The main thread does not run the hand-off for a while: the capture thread waits in it and
+    // raises no further event, while the source goes on producing frames.
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitInTheHandOff(*Camera, Log));
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(Log.HandlerCalls.load(), 1);
 
@@ -225,15 +231,7 @@ TEST_F(TestCameraTest, DestroyingTheCameraWhileAHandOffWaitsReleasesIt)
 {
     auto Camera = MakeTestCamera();
     TFrameLog Log;
-    RecordFrames(*Camera, Log);
-    Camera->SetCaptureSetting(Mode(320, 240, 30));
-    Camera->SetActive(true);
-    ASSERT_TRUE(Camera->Active());
-    auto const Deadline = std::chrono::steady_clock::now() + HangLimit;
-    while (Log.HandlerCalls.load() == 0 && std::chrono::steady_clock::now() < Deadline) {
-        std::this_thread::sleep_for(1ms);
-    }
-    ASSERT_EQ(Log.HandlerCalls.load(), 1);
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitInTheHandOff(*Camera, Log));
 
     Camera.reset(); // the capture thread waits in the hand-off now
     Platform.ProcessPosted();
