@@ -262,6 +262,7 @@ THandlerTable TZelvaneMainForm::Handlers()
         { "CameraComponentSampleBufferReady", TSampleBufferReadyEvent([this](TObject* Sender, std::int64_t ATime) {
              CameraComponentSampleBufferReady(Sender, ATime);
          }) },
+        { "CameraComponentStopped", Notify(&TZelvaneMainForm::CameraComponentStopped) },
         { "CameraIconRectangleClick", Notify(&TZelvaneMainForm::CameraIconRectangleClick) },
         { "SettingsIconRectangleClick", Notify(&TZelvaneMainForm::SettingsIconRectangleClick) },
         { "EyeIconRectangleClick", Notify(&TZelvaneMainForm::EyeIconRectangleClick) },

@@ -2,7 +2,7 @@
 
 // The main window of Zelvane and all of its behaviour. One class, its methods split by subsystem:
 //   main_form/   construction, state, screen metrics, resize and keys
-//   vision/      the per-frame pass (snake and human view)
+//   vision/      the per-frame pass (snake and human view), the camera commands, closing in order
 //   resolutions/ the capture-mode catalogue
 //   controls/    icon images, press feedback, click acceptance, control layout
 // It stands on the platform layer only and never sees the toolkit underneath.
@@ -70,6 +70,8 @@ public:
     void CameraResolutionsTrackBarChange(TObject* Sender);
     void CameraResolutionsTrackBarTracking(TObject* Sender);
     void CameraComponentSampleBufferReady(TObject* Sender, std::int64_t ATime);
+    // The camera stopped by itself (unplugged, an error, the end of its stream).
+    void CameraComponentStopped(TObject* Sender);
     void CameraIconRectangleClick(TObject* Sender);
     void SettingsIconRectangleClick(TObject* Sender);
     void EyeIconRectangleClick(TObject* Sender);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace Zelvane {
@@ -41,9 +42,16 @@ public:
     // capture thread or in a hand-off from it); does nothing while inactive or without a frame.
     virtual void SampleBufferToBitmap(TBitmap& Bitmap, bool Mirror) = 0;
 
+    // The selected device's name as a person knows it (for messages); empty without a device.
+    virtual std::string Name() const = 0;
+
     // Raised on the capture thread for each frame, one at a time; the frame stays valid until it
-    // returns. Frames that arrive meanwhile are dropped. Set before the first start.
+    // returns. Frames that arrive meanwhile are dropped. Must not throw. Set before the first start.
     std::function<void(std::int64_t MediaTime)> OnFrame;
+    // Raised on the main thread when a running camera stopped by itself (unplugged, a device
+    // error, the end of its stream), once it is inactive and released. Reason says why in words a
+    // person understands. Never raised for a stop asked for with SetActive(false).
+    std::function<void(std::string const& Reason)> OnStoppedByItself;
 };
 
 } // namespace Zelvane

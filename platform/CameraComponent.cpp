@@ -4,6 +4,8 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
 
 namespace Zelvane {
 
@@ -21,6 +23,7 @@ TCameraComponent::~TCameraComponent()
         } catch (...) {
         }
         FBackend->OnFrame = nullptr;
+        FBackend->OnStoppedByItself = nullptr;
     }
 }
 
@@ -30,8 +33,24 @@ ICameraBackend& TCameraComponent::EnsureBackend() const
         FBackend = Platform().CreateCameraBackend();
         auto* Self = const_cast<TCameraComponent*>(this);
         FBackend->OnFrame = [Self](std::int64_t MediaTime) {
-            if (Self->OnSampleBufferReady)
+            if (!Self->OnSampleBufferReady)
+                return;
+            try {
                 Self->OnSampleBufferReady(Self, MediaTime);
+            } catch (...) {
+                // The capture thread cannot handle a failure of the form's frame handler: it goes to
+                // the main loop, which ends the program the way any handler failure does.
+                if (Platform().MainThread().IsMainThread())
+                    throw;
+                Platform().MainThread().Post([Error = std::current_exception()] { std::rethrow_exception(Error); });
+            }
+        };
+        FBackend->OnStoppedByItself = [Self](std::string const& Reason) {
+            std::string const Device = Self->FBackend->Name();
+            std::fprintf(stderr, "zelvane: the camera \"%s\" stopped: %s\n", Device.empty() ? "unknown" : Device.c_str(),
+                Reason.c_str());
+            if (Self->OnStopped)
+                Self->OnStopped(Self);
         };
         FBackend->SetKind(FKind);
     }

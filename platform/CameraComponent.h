@@ -34,8 +34,12 @@ public:
     // mirrored left-right. Nothing while inactive.
     void SampleBufferToBitmap(TBitmap& Bitmap, bool SetSize, bool Mirror = false);
 
-    // Raised on the capture thread for each frame.
+    // Raised on the capture thread for each frame. An exception it throws ends the event loop like
+    // one from any other handler.
     TSampleBufferReadyEvent OnSampleBufferReady;
+    // Raised on the main thread when the running camera stopped by itself; the component has then
+    // said why on standard error.
+    TNotifyEvent OnStopped;
 
     ICameraBackend& Backend();
 

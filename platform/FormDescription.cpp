@@ -452,6 +452,10 @@ private:
                 Camera->OnSampleBufferReady = Handler<TSampleBufferReadyEvent>(P, V, "a sample-buffer handler");
                 return;
             }
+            if (P == "OnStopped") {
+                Camera->OnStopped = Handler<TNotifyEvent>(P, V, "a notify handler");
+                return;
+            }
         }
         if (auto* Book = dynamic_cast<TImageBook*>(&Component); Book && P == "Images") {
             Book->ImageNames.clear();

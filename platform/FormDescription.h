@@ -21,7 +21,7 @@
 // Height, Text, Caption, ClientWidth, ClientHeight, Position (DesktopCenter), Visible, HitTest,
 // Enabled, ReadOnly, Interval, Enabled, Orientation, CalloutWidth, CalloutLength, Tracking, Images,
 // Active, TabOrder and CanParentFocus (accepted, no effect); events OnClick, OnMouseDown,
-// OnMouseMove, OnMouseUp, OnMouseLeave, OnChange, OnTracking, OnTimer, OnSampleBufferReady,
+// OnMouseMove, OnMouseUp, OnMouseLeave, OnChange, OnTracking, OnTimer, OnSampleBufferReady, OnStopped,
 // OnCloseQuery, OnKeyDown, OnResize. An unknown class, property or handler, or a handler of the
 // wrong kind, throws std::runtime_error naming it.
 

@@ -1,8 +1,76 @@
-// Closing in order, and the camera, view and front/back icons.
+// The camera, view and front/back commands, and closing in order: the window is never closed
+// while the camera runs.
 
 #include "main_form/Zelvane_main_form.h"
 
 namespace Zelvane {
+
+// Starts or stops the camera. A toggle within ClickTimeLimitMs of the previous attempt is refused,
+// and each refused attempt starts that wait again.
+void TZelvaneMainForm::CameraIconRectangleClick(TObject*)
+{
+    if (!AcceptIconClick())
+        return;
+    ToolbarTicks = 0;
+    ButtonsVisibleTimer->SetEnabled(true);
+    if (AllSettings.empty())
+        return;
+    CameraToggleStopwatch.Stop();
+    std::int64_t const Elapsed = CameraToggleStopwatch.ElapsedMilliseconds();
+    if (CameraToggled && Elapsed < ClickTimeLimitMs) {
+        CameraToggleStopwatch.Reset();
+        CameraToggleStopwatch.Start();
+        return;
+    }
+    CameraToggled = true;
+    CameraToggleStopwatch.Reset();
+    CameraToggleStopwatch.Start();
+    CameraComponent->SetActive(!CameraComponent->Active());
+    if (CameraComponent->Active())
+        GetCameraRectSize();
+    // Read back: a camera that failed to start shows as stopped.
+    LoadBitmapFromImageBook(CameraIconRectangle, CameraComponent->Active() ? "camera_on" : "camera_off");
+}
+
+// Snake view and human view; the picture changes with the next frame.
+void TZelvaneMainForm::EyeIconRectangleClick(TObject*)
+{
+    if (!AcceptIconClick())
+        return;
+    ToolbarTicks = 0;
+    SnakeVision = !SnakeVision;
+    LoadBitmapFromImageBook(EyeIconRectangle, SnakeVision ? "eye_snake" : "eye_human");
+}
+
+// The other camera, with its default mode; the front camera's picture is mirrored. The camera is
+// stopped while the device changes and then put back in the state it had.
+void TZelvaneMainForm::SwitchFrontAndBackCameraIconRectangleClick(TObject*)
+{
+    if (!AcceptIconClick())
+        return;
+    ToolbarTicks = 0;
+    ClearPending = true;
+    UseDefaultSetting = true;
+    bool const WasActive = CameraComponent->Active();
+    CameraComponent->SetActive(false);
+    if (FrontCamera) {
+        CameraComponent->SetKind(TCameraKind::BackCamera);
+        FrontCamera = false;
+    } else {
+        CameraComponent->SetKind(TCameraKind::FrontCamera);
+        FrontCamera = true;
+    }
+    GetCameraAllResolutions();
+    CameraComponent->SetActive(WasActive);
+    GetCameraRectSize();
+    LoadBitmapFromImageBook(SwitchFrontAndBackCameraIconRectangle, FrontCamera ? "camera_front" : "camera_back");
+}
+
+// The last picture stays; the icon tells the camera is off. A later click on it tries again.
+void TZelvaneMainForm::CameraComponentStopped(TObject*)
+{
+    LoadBitmapFromImageBook(CameraIconRectangle, "camera_off");
+}
 
 // While the camera runs the window is not closed: the exit sequence stops the camera first and
 // then closes it.
@@ -18,6 +86,7 @@ void TZelvaneMainForm::FormCloseQuery(TObject*, bool& CanClose)
 }
 
 // Every 100 ms of the exit sequence: stop the camera, show it stopped, close on the fourth tick.
+// A camera started again meanwhile holds the close back until it is stopped again.
 void TZelvaneMainForm::ExitCameraTimerTimer(TObject*)
 {
     if (CameraComponent->Active() && ExitTicks == 0)
@@ -36,26 +105,6 @@ void TZelvaneMainForm::PermissionsChangedTimerTimer(TObject*)
 {
     PermissionsChangedTimer->SetEnabled(false);
     WarningCalloutRectangle->SetVisible(false);
-}
-
-// The camera, view and front/back commands are not built yet: each icon only applies the click
-// acceptance rule that every command starts with.
-void TZelvaneMainForm::CameraIconRectangleClick(TObject*)
-{
-    if (!AcceptIconClick())
-        return;
-}
-
-void TZelvaneMainForm::EyeIconRectangleClick(TObject*)
-{
-    if (!AcceptIconClick())
-        return;
-}
-
-void TZelvaneMainForm::SwitchFrontAndBackCameraIconRectangleClick(TObject*)
-{
-    if (!AcceptIconClick())
-        return;
 }
 
 } // namespace Zelvane

@@ -34,11 +34,12 @@ void LinkDecodedPad(GstElement* /*Decoder*/, GstPad* Pad, gpointer Converter)
     }
 }
 
-// Takes every message off the bus; true when one of them reports an error or the end of the
-// stream. Taking them all keeps the bus from filling up with messages nobody reads.
-bool BusReportsFailure(GstBus* Bus)
+// Takes every message off the bus; the reason, in words a person understands, when one of them
+// reports an error or the end of the stream. Taking them all keeps the bus from filling up with
+// messages nobody reads.
+std::optional<std::string> BusReportsFailure(GstBus* Bus)
 {
-    bool Failed = false;
+    std::optional<std::string> Failed;
     while (TGstMessageRef Message = TGstMessageRef(gst_bus_pop(Bus))) {
         switch (GST_MESSAGE_TYPE(Message.get())) {
         case GST_MESSAGE_ERROR: {
@@ -49,12 +50,14 @@ bool BusReportsFailure(GstBus* Bus)
             TGCharRef Details(RawDetails);
             GST_WARNING("camera error from %s: %s (%s)", GST_OBJECT_NAME(GST_MESSAGE_SRC(Message.get())),
                 Error ? Error->message : "", Details ? Details.get() : "");
-            Failed = true;
+            if (!Failed)
+                Failed = Error && Error->message ? Error->message : "an unknown error";
             break;
         }
         case GST_MESSAGE_EOS:
             GST_WARNING("camera stream ended");
-            Failed = true;
+            if (!Failed)
+                Failed = "its stream ended";
             break;
         default:
             break;
@@ -256,16 +259,15 @@ void TGstCamera::CaptureLoop(TRun Run, TGstSampleRef First)
 {
     THandOffScope Scope(FCancel);
     Deliver(std::move(First));
-    bool Failed = false;
+    std::optional<std::string> Failed;
     while (!FStopRequested.load()) {
-        if (BusReportsFailure(Run.Bus)) {
-            Failed = true;
+        if ((Failed = BusReportsFailure(Run.Bus))) {
             break;
         }
         TGstSampleRef Sample(gst_app_sink_try_pull_sample(GST_APP_SINK(Run.Sink), ToClockTime(PullTimeout)));
         if (!Sample) {
             if (gst_app_sink_is_eos(GST_APP_SINK(Run.Sink))) {
-                Failed = true;
+                Failed = BusReportsFailure(Run.Bus).value_or("its stream ended");
                 break;
             }
             continue;
@@ -283,10 +285,16 @@ void TGstCamera::CaptureLoop(TRun Run, TGstSampleRef First)
     if (!PlatformInstalled()) {
         return; // no main loop to post to: the next SetActive or the destructor cleans up
     }
-    Platform().MainThread().Post([Self = std::weak_ptr<TGstCamera*>(FSelf), Generation = Run.Generation] {
+    Platform().MainThread().Post([Self = std::weak_ptr<TGstCamera*>(FSelf), Generation = Run.Generation,
+                                     Reason = std::move(*Failed)] {
         std::shared_ptr<TGstCamera*> const Alive = Self.lock();
         if (Alive && (*Alive)->FGeneration == Generation && !(*Alive)->FActive.load()) {
-            (*Alive)->Stop();
+            TGstCamera& Camera = **Alive;
+            Camera.Stop();
+            // Only a run that nobody stopped or restarted meanwhile is reported as lost.
+            if (Camera.OnStoppedByItself) {
+                Camera.OnStoppedByItself(Reason);
+            }
         }
     });
 }
@@ -306,11 +314,7 @@ void TGstCamera::Deliver(TGstSampleRef Sample)
         FCurrent = std::move(Sample);
     }
     if (OnFrame && !FStopRequested.load()) {
-        try {
-            OnFrame(Time);
-        } catch (...) {
-            // The handler's failure concerns this frame only; the next one is taken as usual.
-        }
+        OnFrame(Time);
     }
     TGstSampleRef Done;
     {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace Zelvane {
@@ -40,6 +41,7 @@ public:
     void SetCaptureSetting(TVideoCaptureSetting const& Setting) override;
     TVideoCaptureSetting CaptureSetting() const override;
     void SampleBufferToBitmap(TBitmap& Bitmap, bool Mirror) override;
+    std::string Name() const override { return FSource->Name(); }
 
     // True when no pipeline and no capture thread are left (stopped, or cleaned up after a
     // failure). Main thread only.

@@ -7,6 +7,7 @@
 #include "platform/Types.h"
 #include "platform/gstreamer/GstRef.h"
 
+#include <string>
 #include <vector>
 
 namespace Zelvane {
@@ -22,6 +23,8 @@ public:
     // A new element with one source pad that delivers raw video or JPEG of the selected device,
     // able to give Setting; null without a device.
     virtual TGstElementRef CreateElement(TVideoCaptureSetting const& Setting) = 0;
+    // The selected device's name as a person knows it; empty without a device.
+    virtual std::string Name() const = 0;
 };
 
 } // namespace Zelvane

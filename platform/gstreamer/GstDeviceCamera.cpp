@@ -69,7 +69,7 @@ void TGstDeviceSource::ListDevices()
             }
             continue;
         }
-        FDevices.push_back({TGstDeviceRef(GST_DEVICE(gst_object_ref(Device))), Identity, Position});
+        FDevices.push_back({TGstDeviceRef(GST_DEVICE(gst_object_ref(Device))), Identity, Name ? Name.get() : "", Position});
     }
 
     std::vector<TCameraKind> Positions;
@@ -77,6 +77,12 @@ void TGstDeviceSource::ListDevices()
         Positions.push_back(Device.Position);
     }
     FSelected = SelectDevice(Positions, FKind);
+}
+
+std::string TGstDeviceSource::Name() const
+{
+    TDevice const* Device = Selected();
+    return Device != nullptr ? Device->DisplayName : std::string();
 }
 
 TGstDeviceSource::TDevice const* TGstDeviceSource::Selected() const

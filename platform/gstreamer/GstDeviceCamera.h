@@ -18,11 +18,13 @@ public:
     // Lists the devices on first use; the modes of each device are read once and kept.
     std::vector<TVideoCaptureSetting> const& Modes() override;
     TGstElementRef CreateElement(TVideoCaptureSetting const& Setting) override;
+    std::string Name() const override;
 
 private:
     struct TDevice {
         TGstDeviceRef Device;
         std::string Identity;
+        std::string DisplayName;
         TCameraKind Position = TCameraKind::Default;
     };
 

@@ -33,6 +33,7 @@ public:
     void SelectKind(TCameraKind) override {}
     std::vector<TVideoCaptureSetting> const& Modes() override { return TestModes(); }
     TGstElementRef CreateElement(TVideoCaptureSetting const& Setting) override;
+    std::string Name() const override { return "Zelvane test camera"; }
 
 private:
     TGstTestCameraOptions FOptions;

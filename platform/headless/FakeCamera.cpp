@@ -1,5 +1,9 @@
 #include "platform/headless/FakeCamera.h"
 
+#include "platform/Platform.h"
+
+#include <utility>
+
 namespace Zelvane {
 
 void TFakeCamera::SetActive(bool Active)
@@ -24,6 +28,17 @@ void TFakeCamera::SetActive(bool Active)
         // A frame hand-off waiting for the main thread is released, as a real camera's stop does.
         FCancel.Cancel();
     }
+}
+
+void TFakeCamera::StopByItself(std::string Reason)
+{
+    FActive = false;
+    FCancel.Cancel();
+    Platform().MainThread().Post([Self = std::weak_ptr<TFakeCamera*>(FSelf), Reason = std::move(Reason)] {
+        std::shared_ptr<TFakeCamera*> const Alive = Self.lock();
+        if (Alive && !(*Alive)->FActive && (*Alive)->OnStoppedByItself)
+            (*Alive)->OnStoppedByItself(Reason);
+    });
 }
 
 std::vector<TVideoCaptureSetting> TFakeCamera::AvailableCaptureSettings()

@@ -7,6 +7,8 @@
 #include "platform/HandOff.h"
 
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace Zelvane {
@@ -32,6 +34,11 @@ public:
     // Makes the camera report a mode in force without it being asked for.
     void ForceCaptureSetting(TVideoCaptureSetting const& Setting) { FSetting = Setting; }
     void SampleBufferToBitmap(TBitmap& Bitmap, bool Mirror) override;
+    std::string Name() const override { return "Fake camera"; }
+
+    // The camera stops by itself, as an unplugged or failing one does: inactive at once (a hand-off
+    // under way is released), and OnStoppedByItself(Reason) posted to the main thread.
+    void StopByItself(std::string Reason);
 
     // Raises the frame-ready event with Frame as the current frame, whatever the state (an event
     // under way while the camera stops). Returns when the handler has returned. Called from another
@@ -46,6 +53,8 @@ private:
     TBitmap const* FCurrent = nullptr;
     std::int64_t FFramesDelivered = 0;
     THandOffCancel FCancel;
+    // Lets a call posted by StopByItself find out whether the camera still exists.
+    std::shared_ptr<TFakeCamera*> FSelf = std::make_shared<TFakeCamera*>(this);
 };
 
 } // namespace Zelvane

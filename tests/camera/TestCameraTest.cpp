@@ -251,6 +251,8 @@ TEST_P(TestCameraFailureTest, ASourceThatFailsLeavesTheCameraInactiveAndReleased
     auto Camera = MakeTestCamera(Options);
     TFrameLog Log;
     RecordFrames(*Camera, Log);
+    std::vector<std::string> Reasons;
+    Camera->OnStoppedByItself = [&](std::string const& Reason) { Reasons.push_back(Reason); };
     Camera->SetCaptureSetting(Mode(320, 240, 30));
 
     for (int Attempt = 0; Attempt < 2; ++Attempt) {
@@ -273,6 +275,19 @@ TEST_P(TestCameraFailureTest, ASourceThatFailsLeavesTheCameraInactiveAndReleased
         EXPECT_LE(Log.Frames, 2 * Options.FailAfterFrames); // nothing after the error
     }
     EXPECT_FALSE(Log.Overlapped.load());
+    // A failed start is the caller's to see; each run that broke later says why, once.
+    if (Options.FailAfterFrames == 0) {
+        EXPECT_TRUE(Reasons.empty());
+    } else {
+        ASSERT_EQ(Reasons.size(), 2u);
+        for (std::string const& Reason : Reasons) {
+            if (Options.Failure == TGstTestFailure::EndOfStream) {
+                EXPECT_EQ(Reason, "its stream ended");
+            } else {
+                EXPECT_FALSE(Reason.empty());
+            }
+        }
+    }
     Camera->SetActive(false);
     EXPECT_TRUE(Camera->Released());
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,26 @@ protected:
     THeadlessWindowHost& Window() { return *Platform.Window(); }
 
     void Key(std::uint16_t Code) { Form->HostKeyDown(Code, 0, {}); }
+
+    // A quick press and release at (X, Y) of the client area.
+    void ClickAt(float X, float Y)
+    {
+        Form->HostMouseDown(X, Y, TMouseButton::Left, {});
+        Form->HostMouseUp(X, Y, TMouseButton::Left, {});
+    }
+
+    // Whether Icon shows the image book's image Name.
+    ::testing::AssertionResult Shows(TRectangle const* Icon, char const* Name)
+    {
+        TBitmap const* Image = Form->ImageBook->FindImage(Name);
+        TBitmap const& Shown = Icon->Fill.Bitmap.Bitmap;
+        if (!Image)
+            return ::testing::AssertionFailure() << "no image " << Name;
+        if (Shown.Width() == Image->Width() && Shown.Height() == Image->Height()
+            && std::equal(Shown.Bits(), Shown.Bits() + Shown.Width() * Shown.Height(), Image->Bits()))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << Icon->Name << " does not show " << Name;
+    }
 
     THeadlessPlatform Platform;
     TApplication App;

@@ -163,5 +163,34 @@ TEST_F(HandOff, CameraStopReleasesAFrameWaitingForTheMainThread)
     EXPECT_EQ(Fake.Stops, 1);
 }
 
+// A failure of the frame handler on the main thread does not stay with the capture thread: it
+// ends the event loop like a failure of any other handler.
+TEST_F(HandOff, FrameHandlerFailureEndsTheEventLoop)
+{
+    TCameraComponent Camera(nullptr);
+    auto& Fake = dynamic_cast<TFakeCamera&>(Camera.Backend());
+    Fake.Modes[TCameraKind::Default] = { { 64, 48, 30, 30, 30 } };
+    Camera.SetActive(true);
+    Camera.OnSampleBufferReady = [](TObject*, std::int64_t) {
+        Synchronize([] { throw std::runtime_error("frame pass failed"); });
+    };
+
+    TBitmap Frame(64, 48);
+    std::atomic<bool> Returned { false };
+    std::thread Capture([&] {
+        Fake.DeliverFrame(Frame);
+        Returned = true;
+    });
+    std::string Caught;
+    try {
+        Platform.RunEventLoop();
+    } catch (std::runtime_error const& Error) {
+        Caught = Error.what();
+    }
+    WaitUntil([&] { return Returned.load(); }, false);
+    Capture.join();
+    EXPECT_EQ(Caught, "frame pass failed");
+}
+
 } // namespace
 } // namespace Zelvane
