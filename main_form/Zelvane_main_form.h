@@ -3,8 +3,9 @@
 // The main window of Zelvane and all of its behaviour. One class, its methods split by subsystem:
 //   main_form/   construction, state, screen metrics, resize and keys
 //   vision/      the per-frame pass (snake and human view), the camera commands, closing in order
-//   resolutions/ the capture-mode catalogue
-//   controls/    icon images, press feedback, click acceptance, control layout
+//   resolutions/ the capture-mode catalogue and the settings panel
+//   controls/    icon images, press feedback, click acceptance, control layout, toolbar fade, about
+//                panel
 // It stands on the platform layer only and never sees the toolkit underneath.
 
 #include "platform/Bitmap.h"
@@ -109,6 +110,8 @@ public:
     void SetDefaultOrCustomCameraResolution();
     // Shows the label of the catalogue entry in force and moves the trackbar to it.
     void SetCameraResolutionsTrackBarAndlabel();
+    // Puts the camera back in the mode and running state it had when the settings panel opened.
+    void CancelCameraResolutionSettings();
     // The catalogue index for the trackbar's current value.
     std::int32_t GetTrackBarSettingIndex() const;
     // Puts a copy of the image book's image ImageName into Rectangle's fill; unchanged if none.

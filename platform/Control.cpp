@@ -285,4 +285,10 @@ void TControl::Repaint()
         FParentForm->Invalidate();
 }
 
+void SetVisible(std::initializer_list<TControl*> Controls, bool Visible)
+{
+    for (TControl* Control : Controls)
+        Control->SetVisible(Visible);
+}
+
 } // namespace Zelvane

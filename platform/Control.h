@@ -7,6 +7,7 @@
 #include "platform/Component.h"
 #include "platform/Types.h"
 
+#include <initializer_list>
 #include <vector>
 
 namespace Zelvane {
@@ -115,5 +116,8 @@ private:
     TCursor FCursor = TCursor::Default;
     TAlignLayout FAlign = TAlignLayout::None;
 };
+
+// Shows or hides each of Controls, in the order given.
+void SetVisible(std::initializer_list<TControl*> Controls, bool Visible);
 
 } // namespace Zelvane

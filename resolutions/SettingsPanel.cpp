@@ -1,14 +1,31 @@
-// The resolution settings panel. Opening it and OK are not built yet: the settings icon only
-// applies the click acceptance rule. The trackbar's label follows the thumb.
+// The resolution settings panel: a trackbar over the capture modes, OK to apply the one under the
+// thumb, a click on the picture to put the camera back as it was when the panel opened.
 
 #include "main_form/Zelvane_main_form.h"
 
 namespace Zelvane {
 
+// Opens the panel over the picture with the thumb on the mode in force; without modes it says so
+// and the trackbar takes no input. The toolbar is hidden while the panel is open.
 void TZelvaneMainForm::SettingsIconRectangleClick(TObject*)
 {
     if (!AcceptIconClick())
         return;
+    if (!AllSettings.empty()) {
+        CameraResolutionsTrackBar->SetEnabled(true);
+        SettingAtOpen = CameraComponent->GetCaptureSetting();
+        CameraActiveAtOpen = CameraComponent->Active();
+        SetCameraResolutionsTrackBarAndlabel();
+    } else {
+        CameraResolutionsTrackBar->SetEnabled(false);
+        CameraResolutionsLabel->SetText("Camera not available");
+    }
+    ButtonsVisibleTimer->SetEnabled(false);
+    ToolbarTicks = 0;
+    SetVisible({ EyeIconRectangle, CameraIconRectangle, SettingsIconRectangle, SwitchFrontAndBackCameraIconRectangle,
+                   AboutIconRectangle },
+        false);
+    SetVisible({ CameraResolutionsRectangle, CameraResolutionsLabel, CameraResolutionsTrackBar, OKButton }, true);
 }
 
 void TZelvaneMainForm::CameraResolutionsTrackBarTracking(TObject*)
@@ -23,6 +40,39 @@ void TZelvaneMainForm::CameraResolutionsTrackBarChange(TObject* Sender)
     CameraResolutionsTrackBarTracking(Sender);
 }
 
-void TZelvaneMainForm::OKButtonClick(TObject*) { }
+// Closes the panel. Once the user has ever moved the thumb, the mode under it is applied (the
+// camera stopped for it and started again if it was running) and becomes the custom mode.
+void TZelvaneMainForm::OKButtonClick(TObject*)
+{
+    ToolbarTicks = 0;
+    if (!CameraResolutionsLabel->Visible())
+        return;
+    ButtonsVisibleTimer->SetEnabled(false);
+    SetVisible({ CameraResolutionsRectangle, CameraResolutionsLabel, CameraResolutionsTrackBar, OKButton }, false);
+    if (!ResolutionChanged)
+        return;
+    CameraWasActive = CameraComponent->Active();
+    CameraComponent->SetActive(false);
+    ClearPending = true;
+    if (!AllSettings.empty()) {
+        std::int32_t const Index = GetTrackBarSettingIndex();
+        CameraComponent->InternalSetCaptureSetting(UniqueSettings[static_cast<std::size_t>(Index)]);
+        CameraResolutionsLabel->SetText(ResolutionLabels->Get(Index));
+        // What the camera took, which need not be exactly what was asked for.
+        CustomSetting = CameraComponent->GetCaptureSetting();
+        UseDefaultSetting = false;
+    }
+    CameraComponent->SetActive(CameraWasActive);
+    GetCameraRectSize();
+}
+
+// Puts back the catalogue, the running state and the mode in force at the last opening with modes.
+void TZelvaneMainForm::CancelCameraResolutionSettings()
+{
+    GetCameraAllResolutions();
+    CameraComponent->SetActive(CameraActiveAtOpen);
+    CameraComponent->InternalSetCaptureSetting(SettingAtOpen);
+    GetCameraRectSize();
+}
 
 } // namespace Zelvane

@@ -1,0 +1,223 @@
+#include "FormFixture.h"
+
+#include <cmath>
+
+namespace Zelvane {
+namespace {
+
+std::string Label(std::int32_t Width, std::int32_t Height)
+{
+    return "Camera width = " + std::to_string(Width) + ", height = " + std::to_string(Height);
+}
+
+// The webcam's catalogue: 1920 x 1080, 1280 x 720, 640 x 480 and 320 x 240, the largest at the
+// trackbar's right end.
+class SettingsPanel : public FormFixture {
+protected:
+    void ClickPicture() { ClickAt(5, 5); }
+    void ClickControl(TControl const* Control)
+    {
+        TRectF const Rect = Control->AbsoluteRect();
+        ClickAt((Rect.Left + Rect.Right) / 2, (Rect.Top + Rect.Bottom) / 2);
+    }
+    // Brings the toolbar up and clicks the settings icon.
+    void Open()
+    {
+        ClickPicture();
+        ClickControl(Form->SettingsIconRectangle);
+        Platform.AdvanceMilliseconds(500);
+    }
+    bool PanelShown()
+    {
+        bool const Shown = Form->CameraResolutionsLabel->Visible();
+        for (TControl const* Control : { static_cast<TControl const*>(Form->CameraResolutionsRectangle),
+                 static_cast<TControl const*>(Form->CameraResolutionsTrackBar),
+                 static_cast<TControl const*>(Form->OKButton) })
+            EXPECT_EQ(Control->Visible(), Shown) << Control->Name;
+        return Shown;
+    }
+    bool AnyIconShown()
+    {
+        for (TControl const* Icon : { Form->SettingsIconRectangle, Form->CameraIconRectangle, Form->EyeIconRectangle,
+                 Form->SwitchFrontAndBackCameraIconRectangle, Form->AboutIconRectangle })
+            if (Icon->Visible())
+                return true;
+        return false;
+    }
+    // Drags the thumb with the pointer from where it is to the far right or left end; returns the
+    // label's texts on the way, from the one before the drag.
+    std::vector<std::string> DragThumbToEnd(bool Right)
+    {
+        TTrackBar const& Track = *Form->CameraResolutionsTrackBar;
+        TRectF const Rect = Track.AbsoluteRect();
+        float const Y = (Rect.Top + Rect.Bottom) / 2;
+        float X = Track.ThumbCenterX();
+        float const End = Right ? Rect.Right + 10 : Rect.Left - 10;
+        std::vector<std::string> Seen { Form->CameraResolutionsLabel->Text() };
+        Form->HostMouseDown(X, Y, TMouseButton::Left, {});
+        while (Right ? X < End : X > End) {
+            X += Right ? 4 : -4;
+            Form->HostMouseMove(X, Y, {});
+            if (Seen.back() != Form->CameraResolutionsLabel->Text())
+                Seen.push_back(Form->CameraResolutionsLabel->Text());
+        }
+        Form->HostMouseUp(X, Y, TMouseButton::Left, {});
+        return Seen;
+    }
+    void StartCamera()
+    {
+        Form->CameraComponent->SetActive(true);
+        ASSERT_TRUE(Form->CameraComponent->Active());
+    }
+};
+
+TEST_F(SettingsPanel, OpensOnTheModeInForceAndHidesTheToolbar)
+{
+    Build();
+    StartCamera();
+    Open();
+    EXPECT_TRUE(PanelShown());
+    EXPECT_FALSE(AnyIconShown());
+    EXPECT_FALSE(Form->ButtonsVisibleTimer->Enabled());
+    EXPECT_EQ(Form->CameraResolutionsLabel->Text(), Label(640, 480));
+    EXPECT_FLOAT_EQ(Form->CameraResolutionsTrackBar->Value(), 1);
+    EXPECT_EQ(Form->SettingAtOpen, Mode(640, 480, 30));
+    EXPECT_TRUE(Form->CameraActiveAtOpen);
+    EXPECT_TRUE(Form->CameraResolutionsTrackBar->Enabled());
+}
+
+// The label follows the thumb as it is dragged; the camera is not touched until OK.
+TEST_F(SettingsPanel, DraggingTheThumbNamesEachEntryInTurn)
+{
+    Build();
+    Open();
+    std::size_t const Applied = Camera->Applied.size();
+    EXPECT_EQ(DragThumbToEnd(true), (std::vector<std::string> { Label(640, 480), Label(1280, 720), Label(1920, 1080) }));
+    EXPECT_EQ(DragThumbToEnd(false),
+        (std::vector<std::string> { Label(1920, 1080), Label(1280, 720), Label(640, 480), Label(320, 240) }));
+    EXPECT_TRUE(Form->ResolutionChanged);
+    EXPECT_EQ(Camera->Applied.size(), Applied);
+}
+
+struct TApplyCase {
+    char const* Name;
+    bool Running;
+};
+
+class ApplyWithOK : public SettingsPanel, public ::testing::WithParamInterface<TApplyCase> { };
+
+// OK applies the mode under the thumb, restarting a running camera, and selects it as the custom
+// mode; the picture is cleared at the next frame.
+TEST_P(ApplyWithOK, AppliesTheModeUnderTheThumb)
+{
+    Build();
+    if (GetParam().Running)
+        StartCamera();
+    int const Starts = Camera->Starts;
+    Open();
+    DragThumbToEnd(true);
+    ClickControl(Form->OKButton);
+    EXPECT_FALSE(PanelShown());
+    EXPECT_FALSE(AnyIconShown());
+    EXPECT_EQ(Camera->CaptureSetting(), Mode(1920, 1080, 30));
+    EXPECT_EQ(Form->CustomSetting, Mode(1920, 1080, 30));
+    EXPECT_FALSE(Form->UseDefaultSetting);
+    EXPECT_TRUE(Form->ClearPending);
+    EXPECT_EQ(Form->CameraComponent->Active(), GetParam().Running);
+    EXPECT_EQ(Camera->Starts, Starts + (GetParam().Running ? 1 : 0));
+    EXPECT_EQ(Form->CameraResolutionsLabel->Text(), Label(1920, 1080));
+    if (GetParam().Running) {
+        // A 16:9 mode in the 4:3 window: letterboxed.
+        EXPECT_EQ(Form->OutputRect, (TRectF { 0, 60, 640, 420 }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ApplyWithOK, ::testing::Values(TApplyCase { "Running", true }, TApplyCase { "Stopped", false }),
+    [](auto const& Info) { return std::string(Info.param.Name); });
+
+// A picture click instead of OK puts back the mode and running state of the opening.
+TEST_F(SettingsPanel, PictureClickCancels)
+{
+    Build();
+    StartCamera();
+    Open();
+    DragThumbToEnd(true);
+    Form->CameraComponent->InternalSetCaptureSetting(Mode(1920, 1080, 30));
+    Form->CameraComponent->SetActive(false);
+    ClickPicture();
+    EXPECT_FALSE(PanelShown());
+    EXPECT_FALSE(AnyIconShown());
+    EXPECT_TRUE(Form->CameraComponent->Active());
+    EXPECT_EQ(Camera->CaptureSetting(), Mode(640, 480, 30));
+    EXPECT_EQ(Form->CameraResolutionsLabel->Text(), Label(640, 480));
+    EXPECT_FLOAT_EQ(Form->CameraResolutionsTrackBar->Value(), 1);
+    EXPECT_TRUE(Form->ResolutionChanged);
+    EXPECT_TRUE(Form->UseDefaultSetting);
+    ClickPicture();
+    EXPECT_TRUE(AnyIconShown());
+}
+
+// Before the thumb was ever moved OK only closes; once it was, every OK applies the entry under
+// the thumb again, with a restart, and selects the custom mode.
+TEST_F(SettingsPanel, OKWithoutAMoveAppliesOnlyAfterAnEarlierMove)
+{
+    Build();
+    StartCamera();
+    Open();
+    std::size_t const Applied = Camera->Applied.size();
+    int const Stops = Camera->Stops;
+    ClickControl(Form->OKButton);
+    EXPECT_FALSE(PanelShown());
+    EXPECT_EQ(Camera->Applied.size(), Applied);
+    EXPECT_EQ(Camera->Stops, Stops);
+    EXPECT_TRUE(Form->UseDefaultSetting);
+
+    Open();
+    DragThumbToEnd(true);
+    ClickPicture();
+    Open();
+    int const StopsBefore = Camera->Stops;
+    ClickControl(Form->OKButton);
+    EXPECT_EQ(Camera->Stops, StopsBefore + 1);
+    EXPECT_TRUE(Form->CameraComponent->Active());
+    EXPECT_EQ(Camera->Applied.back(), Mode(640, 480, 30));
+    EXPECT_FALSE(Form->UseDefaultSetting);
+    EXPECT_EQ(Form->CustomSetting, Mode(640, 480, 30));
+}
+
+// Without a camera the panel says so; the trackbar is shown but takes no input. OK or a picture
+// click closes it.
+TEST_F(SettingsPanel, WithoutACamera)
+{
+    Build({});
+    Open();
+    EXPECT_TRUE(PanelShown());
+    EXPECT_EQ(Form->CameraResolutionsLabel->Text(), "Camera not available");
+    EXPECT_FALSE(Form->CameraResolutionsTrackBar->Enabled());
+    DragThumbToEnd(true);
+    EXPECT_FALSE(Form->ResolutionChanged);
+    EXPECT_EQ(Form->CameraResolutionsLabel->Text(), "Camera not available");
+    ClickControl(Form->OKButton);
+    EXPECT_FALSE(PanelShown());
+    ClickPicture();
+    Open();
+    ClickPicture();
+    EXPECT_FALSE(PanelShown());
+    EXPECT_FALSE(AnyIconShown());
+}
+
+TEST_F(SettingsPanel, AHeldPressOpensNothing)
+{
+    Build();
+    ClickPicture();
+    TRectF const Rect = Form->SettingsIconRectangle->AbsoluteRect();
+    float const X = (Rect.Left + Rect.Right) / 2, Y = (Rect.Top + Rect.Bottom) / 2;
+    Form->HostMouseDown(X, Y, TMouseButton::Left, {});
+    Platform.AdvanceMilliseconds(501);
+    Form->HostMouseUp(X, Y, TMouseButton::Left, {});
+    EXPECT_FALSE(PanelShown());
+    EXPECT_TRUE(AnyIconShown());
+}
+
+} // namespace
+} // namespace Zelvane
