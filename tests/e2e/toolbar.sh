@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# The toolbar and the two panels with the test camera running, in the 640 x 480 window: a click on
+# the picture shows the five icons at their places and about 4.2 s later they are gone; the about
+# icon shows the about text in the middle and a picture click closes it; the settings icon shows
+# the panel in the middle; a picture click instead of OK leaves the camera in its mode, and OK after
+# dragging the thumb to the right end restarts it in the largest mode, letterboxed.
+#
+# Usage: toolbar.sh PATH-TO-ZELVANE
+set -euo pipefail
+[ $# -eq 1 ] || { echo "usage: $0 PATH-TO-ZELVANE" >&2; exit 2; }
+Program=$1
+source "$(dirname "$0")/x11-session.sh"
+
+# Icon centres in the 640 x 480 client area: a row of three at 0.3, 0.5 and 0.7 of the width and
+# 0.4 of the height, and two at 0.4 and 0.6 of the width and 0.6 of the height.
+declare -A IconAt=([switch]="192 192" [camera]="320 192" [settings]="448 192" [eye]="256 288" [about]="384 288")
+
+# Brightness SHOT X Y SIZE: the mean grey (0 to 1) of the SIZE x SIZE square centred at (X, Y) of
+# the client area.
+Brightness() {
+    convert "$E2eShots/$1.png" -crop "${4}x${4}+$(( ClientX + $2 - $4 / 2 ))+$(( ClientY + $3 - $4 / 2 ))" +repage \
+        -colorspace gray -format '%[fx:mean]' info:
+}
+Above() { awk -v A="$1" -v B="$2" 'BEGIN { exit !(A > B) }'; }
+
+# Colours SHOT X Y SIZE: how many colours the SIZE x SIZE square centred at (X, Y) of the client
+# area holds: one or two over the still picture (black in snake view, the test camera's
+# checkerboard in the plain one), many more where an icon is drawn.
+Colours() {
+    convert "$E2eShots/$1.png" -crop "${4}x${4}+$(( ClientX + $2 - $4 / 2 ))+$(( ClientY + $3 - $4 / 2 ))" +repage \
+        -format '%k' info:
+}
+
+# IconsShown SHOT yes|no: each of the five icons is (or is not) drawn; "no" over the snake picture.
+IconsShown() {
+    local Name Count
+    for Name in "${!IconAt[@]}"; do
+        read -r X Y <<<"${IconAt[$Name]}"
+        Count=$(Colours "$1" "$X" "$Y" 30)
+        if [ "$2" = yes ]; then
+            [ "$Count" -gt 20 ] || Fail "$1: the $Name icon is not shown at $X,$Y ($Count colours)"
+        else
+            # Only over the snake picture, which is dark but for the moving ball's trace.
+            Above 0.15 "$(Brightness "$1" "$X" "$Y" 30)" || Fail "$1: the $Name icon is still shown at $X,$Y"
+        fi
+    done
+    Note "$1: the five icons are $( [ "$2" = yes ] && echo shown || echo hidden)"
+}
+
+ClickAt() {
+    xdotool mousemove --sync $(( ClientX + $1 )) $(( ClientY + $2 )) click 1
+}
+ClickIcon() {
+    # shellcheck disable=SC2086
+    ClickAt ${IconAt[$1]}
+    sleep 0.6
+}
+ClickPicture() {
+    ClickAt 40 440
+    sleep 0.3
+}
+
+# Letterboxed SHOT yes|no: whether the plain picture leaves black bars above and below.
+Letterboxed() {
+    local Top Middle
+    Top=$(convert "$E2eShots/$1.png" -crop "600x40+$(( ClientX + 20 ))+$(( ClientY + 5 ))" +repage -colorspace gray -format '%[fx:mean]' info:)
+    Middle=$(convert "$E2eShots/$1.png" -crop "600x40+$(( ClientX + 20 ))+$(( ClientY + 380 ))" +repage -colorspace gray -format '%[fx:mean]' info:)
+    Note "$1: brightness $Top at the top, $Middle further down"
+    Above "$Middle" 0.1 || Fail "$1: no plain picture ($Middle)"
+    if [ "$2" = yes ]; then
+        Above 0.02 "$Top" || Fail "$1: no black bar above the picture ($Top)"
+    else
+        Above "$Top" 0.1 || Fail "$1: the picture does not reach the top ($Top)"
+    fi
+}
+
+StartX 1280x1024
+StartApp "$Program"
+WaitFor 10 ClientIs 640 480 || Fail "client area is not 640x480: $(DescribeGeometry)"
+WaitFor 10 OuterCentred 1280 1024 2 || true
+sleep 1
+ReadGeometry
+ClickIcon camera
+
+# The toolbar: shown by a picture click, gone about 4.2 s later.
+ClickPicture
+Shot toolbar-shown
+IconsShown toolbar-shown yes
+sleep 4.5
+Shot toolbar-gone
+IconsShown toolbar-gone no
+
+# The about panel: the text in the middle, closed by a picture click.
+ClickPicture
+ClickIcon about
+Shot about-open
+Level=$(Brightness about-open 320 240 120)
+Above "$Level" 0.3 || Fail "the about text is not shown in the middle (brightness $Level)"
+ClickPicture
+Shot about-closed
+Level=$(Brightness about-closed 320 240 120)
+Above 0.15 "$Level" || Fail "the about text is still shown after a picture click (brightness $Level)"
+IconsShown about-closed no
+Note "about panel opened and closed"
+
+# The plain picture, for the letterbox checks below.
+ClickPicture
+ClickIcon eye
+sleep 0.5
+Shot human-view
+Letterboxed human-view no
+
+# The settings panel: the label, trackbar and OK in the middle. The trackbar is 280 wide, centred,
+# 10 above the middle; the thumb stands on 640 x 480, the second entry from the left of four.
+# TrackTo: drags the thumb from where it stands to X.
+TrackTo() {
+    xdotool mousemove --sync $(( ClientX + 180 + 10 + 260 / 3 )) $(( ClientY + 240 )) mousedown 1
+    local Step
+    for Step in 1 2 3 4 5 6; do
+        xdotool mousemove $(( ClientX + 180 + 10 + 260 / 3 + (${1} - 180 - 10 - 260 / 3) * Step / 6 )) $(( ClientY + 240 ))
+        sleep 0.05
+    done
+    xdotool mouseup 1
+    sleep 0.3
+}
+ClickPicture
+ClickIcon settings
+Shot settings-open
+Level=$(Brightness settings-open 320 240 40)
+Above "$Level" 0.3 || Fail "the settings panel is not shown in the middle (brightness $Level)"
+TrackTo 470
+Shot settings-largest
+# A picture click instead of OK: the camera stays in its 4:3 mode.
+ClickPicture
+sleep 1
+Shot settings-cancelled
+Letterboxed settings-cancelled no
+
+ClickPicture
+ClickIcon settings
+TrackTo 470
+ClickAt 320 277
+sleep 1.5
+Shot settings-applied
+Letterboxed settings-applied yes
+
+PressKey Escape
+WaitFor 5 sh -c "! kill -0 $E2eAppPid" || Fail "the program is still running 5 s after Esc"
+Status=0
+wait "$E2eAppPid" || Status=$?
+E2eAppPid=""
+[ "$Status" -eq 0 ] || Fail "the program exited with status $Status; output: $(cat "$E2eWork/app.log")"
+echo "PASS: toolbar"
