@@ -6,7 +6,9 @@
 #    icon in it; a SIGTERM then ends it as the signal's default does, not through a crash. The
 #    headless backend has no input devices, so no key can reach the program there.
 # 2. On weston's X11 backend inside a private X server, where xdotool's keys reach weston and weston
-#    passes them to the focused Wayland client: Esc ends the program with status 0.
+#    passes them to the focused Wayland client: Enter makes the window borderless and maximised
+#    (on Wayland it covers the desktop but for the shell's panel), Enter again brings the frame
+#    back and the program stays up, and Esc ends it with status 0.
 # Wayland lets no client place its own window: the centring the program asks for is ignored, and
 # nothing may fail or wait because of it.
 #
@@ -83,21 +85,39 @@ WaylandShot() {
 }
 
 # ChangedBox BEFORE AFTER: the bounding box of the pixels that differ between two screenshots,
-# as ChangedWidth, ChangedHeight, ChangedX, ChangedY.
+# as ChangedWidth, ChangedHeight, ChangedX, ChangedY. A black border of one pixel around the
+# difference gives -trim a corner that did not change, also when the change reaches an edge.
 ChangedBox() {
     local Box
-    Box=$(convert "$E2eShots/$1.png" "$E2eShots/$2.png" -compose difference -composite -threshold 0 -trim \
-        -format '%w %h %X %Y' info:)
+    Box=$(convert "$E2eShots/$1.png" "$E2eShots/$2.png" -compose difference -composite -threshold 0 \
+        -bordercolor black -border 1 -trim -format '%w %h %X %Y' info:)
     read -r ChangedWidth ChangedHeight ChangedX ChangedY <<<"$Box"
-    ChangedX=${ChangedX#+} ChangedY=${ChangedY#+}
+    ChangedX=$(( ${ChangedX#+} - 1 )) ChangedY=$(( ${ChangedY#+} - 1 ))
 }
 
-# WindowPainted: whether the latest screenshot differs from the empty desktop by a window at least
-# as large as the 640 x 480 client area.
-WindowPainted() {
+# DesktopDrawn: whether the desktop shell has drawn its background and panel (many colours) and
+# two screenshots a moment apart agree; the last is kept as wayland-desktop.
+DesktopDrawn() {
+    WaylandShot wayland-desktop-before
+    sleep 0.3
+    WaylandShot wayland-desktop
+    [ "$(convert "$E2eShots/wayland-desktop.png" -format %k info:)" -gt 16 ] &&
+        [ "$(compare -metric AE "$E2eShots/wayland-desktop-before.png" "$E2eShots/wayland-desktop.png" null: 2>&1)" = 0 ]
+}
+
+# WindowAtLeast WIDTH HEIGHT: whether a new screenshot (wayland-window) differs from the empty
+# desktop (wayland-desktop) by at least WIDTH x HEIGHT: the program's window with its decoration.
+WindowAtLeast() {
     WaylandShot wayland-window
     ChangedBox wayland-desktop wayland-window
-    [ "$ChangedWidth" -ge 640 ] && [ "$ChangedHeight" -ge 480 ]
+    [ "$ChangedWidth" -ge "$1" ] && [ "$ChangedHeight" -ge "$2" ]
+}
+
+# WindowNarrowerThan WIDTH: the same, for a window less wide than WIDTH.
+WindowNarrowerThan() {
+    WaylandShot wayland-window
+    ChangedBox wayland-desktop wayland-window
+    [ "$ChangedWidth" -lt "$1" ]
 }
 
 # NoConnectionFailure: the program's output has none of Qt's messages for a failed start on
@@ -115,15 +135,14 @@ fi
 Note "weston (headless) on $WAYLAND_DISPLAY"
 weston-debug proto -o "$E2eWork/protocol.log" >/dev/null 2>&1 &
 DebugPid=$!
-sleep 1
-WaylandShot wayland-desktop
+WaitFor 10 DesktopDrawn || Fail "weston's desktop shell did not draw the desktop within 10 s"
 
 StartWaylandApp
 WaitFor 10 ProtocolSays "xdg_toplevel@[0-9]*\.set_title(\"Zelvane\")" ||
     Fail "no window titled Zelvane within 10 s; program output: $(cat "$E2eWork/app.log")"
 ProtocolSays "xdg_toplevel@[0-9]*\.set_app_id(\"$AppId\")" ||
     Fail "the window's app id is not $AppId: $(grep -o 'set_app_id([^)]*)' "$E2eWork/protocol.log" || true)"
-WaitFor 10 WindowPainted || Fail "no window painted within 10 s (changed ${ChangedWidth}x${ChangedHeight})"
+WaitFor 10 WindowAtLeast 640 480 || Fail "no window painted within 10 s (changed ${ChangedWidth}x${ChangedHeight})"
 Note "window painted: ${ChangedWidth}x${ChangedHeight} at ${ChangedX},${ChangedY}"
 # The client area is blank but for the camera icon, so the window holds more than a few colours.
 Colours=$(convert "$E2eShots/wayland-window.png" -crop "${ChangedWidth}x${ChangedHeight}+${ChangedX}+${ChangedY}" +repage -format %k info:)
@@ -152,12 +171,30 @@ weston-debug proto -o "$E2eWork/protocol.log" >/dev/null 2>&1 &
 DebugPid=$!
 WestonWindow=$(timeout 10 xdotool search --sync --onlyvisible --class '^Weston' | head -n 1) ||
     Fail "no weston window on the X server"
+E2eWindow=$WestonWindow
+WaitFor 10 DesktopDrawn || Fail "weston's desktop shell did not draw the desktop within 10 s"
 StartWaylandApp
 WaitFor 10 ProtocolSays "xdg_toplevel@[0-9]*\.set_title(\"Zelvane\")" ||
     Fail "no window titled Zelvane under weston (X11) within 10 s; program output: $(cat "$E2eWork/app.log")"
+WaitFor 10 WindowAtLeast 640 480 || Fail "no window painted under weston (X11) within 10 s"
+NormalWidth=$ChangedWidth
+Note "window painted: ${ChangedWidth}x${ChangedHeight}"
 # Weston gives the keyboard to the newest window once the X server gives it the keys.
 sleep 1
-E2eWindow=$WestonWindow
+PressKey Return
+WaitFor 10 WindowAtLeast 1000 700 || Fail "Enter did not make the window cover the desktop: ${ChangedWidth}x${ChangedHeight}"
+Note "after Enter: ${ChangedWidth}x${ChangedHeight}"
+cp "$E2eShots/wayland-window.png" "$E2eShots/wayland-enter.png"
+# Enter again brings the frame back. The window asks to be normal again at its earlier size, but
+# weston may keep it maximised (the request crosses the compositor's answer to the re-created
+# window); the user then restores it from the title bar. The program must stay up either way.
+PressKey Return
+if WaitFor 5 WindowNarrowerThan 1000; then
+    Note "after Enter again: normal, ${ChangedWidth}x${ChangedHeight} (${NormalWidth} wide at first)"
+else
+    Note "after Enter again: still maximised by the compositor, ${ChangedWidth}x${ChangedHeight}"
+fi
+AppRunning || Fail "the program ended after Enter; output: $(cat "$E2eWork/app.log")"
 PressKey Escape
 Status=""
 WaitFor 10 eval '! AppRunning' || Fail "Esc did not end the program within 10 s"
