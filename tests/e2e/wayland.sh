@@ -95,6 +95,18 @@ ChangedBox() {
     ChangedX=$(( ${ChangedX#+} - 1 )) ChangedY=$(( ${ChangedY#+} - 1 ))
 }
 
+# ShotWait SECONDS COMMAND...: like WaitFor, but bounded by the clock rather than by a count of
+# tries, since each try of these takes a screenshot and so far longer than WaitFor's 0.1 s.
+ShotWait() {
+    local Deadline=$(( SECONDS + $1 ))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        [ "$SECONDS" -ge "$Deadline" ] && return 1
+        sleep 0.2
+    done
+    return 0
+}
+
 # DesktopDrawn: whether the desktop shell has drawn its background and panel (many colours) and
 # two screenshots a moment apart agree; the last is kept as wayland-desktop.
 DesktopDrawn() {
@@ -135,14 +147,14 @@ fi
 Note "weston (headless) on $WAYLAND_DISPLAY"
 weston-debug proto -o "$E2eWork/protocol.log" >/dev/null 2>&1 &
 DebugPid=$!
-WaitFor 10 DesktopDrawn || Fail "weston's desktop shell did not draw the desktop within 10 s"
+ShotWait 10 DesktopDrawn || Fail "weston's desktop shell did not draw the desktop within 10 s"
 
 StartWaylandApp
 WaitFor 10 ProtocolSays "xdg_toplevel@[0-9]*\.set_title(\"Zelvane\")" ||
     Fail "no window titled Zelvane within 10 s; program output: $(cat "$E2eWork/app.log")"
 ProtocolSays "xdg_toplevel@[0-9]*\.set_app_id(\"$AppId\")" ||
     Fail "the window's app id is not $AppId: $(grep -o 'set_app_id([^)]*)' "$E2eWork/protocol.log" || true)"
-WaitFor 10 WindowAtLeast 640 480 || Fail "no window painted within 10 s (changed ${ChangedWidth}x${ChangedHeight})"
+ShotWait 10 WindowAtLeast 640 480 || Fail "no window painted within 10 s (changed ${ChangedWidth}x${ChangedHeight})"
 Note "window painted: ${ChangedWidth}x${ChangedHeight} at ${ChangedX},${ChangedY}"
 # The client area is blank but for the camera icon, so the window holds more than a few colours.
 Colours=$(convert "$E2eShots/wayland-window.png" -crop "${ChangedWidth}x${ChangedHeight}+${ChangedX}+${ChangedY}" +repage -format %k info:)
@@ -172,24 +184,24 @@ DebugPid=$!
 WestonWindow=$(timeout 10 xdotool search --sync --onlyvisible --class '^Weston' | head -n 1) ||
     Fail "no weston window on the X server"
 E2eWindow=$WestonWindow
-WaitFor 10 DesktopDrawn || Fail "weston's desktop shell did not draw the desktop within 10 s"
+ShotWait 10 DesktopDrawn || Fail "weston's desktop shell did not draw the desktop within 10 s"
 StartWaylandApp
 WaitFor 10 ProtocolSays "xdg_toplevel@[0-9]*\.set_title(\"Zelvane\")" ||
     Fail "no window titled Zelvane under weston (X11) within 10 s; program output: $(cat "$E2eWork/app.log")"
-WaitFor 10 WindowAtLeast 640 480 || Fail "no window painted under weston (X11) within 10 s"
+ShotWait 10 WindowAtLeast 640 480 || Fail "no window painted under weston (X11) within 10 s"
 NormalWidth=$ChangedWidth
 Note "window painted: ${ChangedWidth}x${ChangedHeight}"
 # Weston gives the keyboard to the newest window once the X server gives it the keys.
 sleep 1
 PressKey Return
-WaitFor 10 WindowAtLeast 1000 700 || Fail "Enter did not make the window cover the desktop: ${ChangedWidth}x${ChangedHeight}"
+ShotWait 10 WindowAtLeast 1000 700 || Fail "Enter did not make the window cover the desktop: ${ChangedWidth}x${ChangedHeight}"
 Note "after Enter: ${ChangedWidth}x${ChangedHeight}"
 cp "$E2eShots/wayland-window.png" "$E2eShots/wayland-enter.png"
 # Enter again brings the frame back. The window asks to be normal again at its earlier size, but
 # weston may keep it maximised (the request crosses the compositor's answer to the re-created
 # window); the user then restores it from the title bar. The program must stay up either way.
 PressKey Return
-if WaitFor 5 WindowNarrowerThan 1000; then
+if ShotWait 5 WindowNarrowerThan 1000; then
     Note "after Enter again: normal, ${ChangedWidth}x${ChangedHeight} (${NormalWidth} wide at first)"
 else
     Note "after Enter again: still maximised by the compositor, ${ChangedWidth}x${ChangedHeight}"
