@@ -64,6 +64,9 @@ TQtPlatform::TQtPlatform(int Argc, char** Argv)
     TStartupMessages::Previous = qInstallMessageHandler(&TStartupMessages::Hold);
     FApplication = std::make_unique<QApplication>(FArgc, Argv);
     TStartupMessages::PassOn();
+    // The installed menu entry's id: Wayland compositors take it as the window's app id and show
+    // the entry's name and icon for the window; on X11 it is set as a window property.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZELVANE_APP_ID));
     // Only the form ends the program (through Quit), after its close query has allowed it.
     QApplication::setQuitOnLastWindowClosed(false);
     SetPlatform(this);

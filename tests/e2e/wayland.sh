@@ -1,0 +1,218 @@
+#!/usr/bin/env bash
+# The real program as a Wayland client (Qt's wayland platform plugin) of the weston compositor,
+# with the test camera:
+# 1. On weston's headless backend: the program connects, names its window (title "Zelvane", app
+#    id the desktop entry's id), and the window is painted, 640 x 480 or more, with the camera
+#    icon in it; a SIGTERM then ends it as the signal's default does, not through a crash. The
+#    headless backend has no input devices, so no key can reach the program there.
+# 2. On weston's X11 backend inside a private X server, where xdotool's keys reach weston and weston
+#    passes them to the focused Wayland client: Enter makes the window borderless and maximised
+#    (on Wayland it covers the desktop but for the shell's panel), Enter again brings the frame
+#    back and the program stays up, and Esc ends it with status 0.
+# Wayland lets no client place its own window: the centring the program asks for is ignored, and
+# nothing may fail or wait because of it.
+#
+# Skips (status 77) only when weston cannot start at all. Needs the Debian packages weston and
+# qt6-wayland, and for the second part those of x11-session.sh.
+#
+# Usage: wayland.sh PATH-TO-ZELVANE
+set -euo pipefail
+[ $# -eq 1 ] || { echo "usage: $0 PATH-TO-ZELVANE" >&2; exit 2; }
+Program=$1
+source "$(dirname "$0")/x11-session.sh"
+
+SkipStatus=77
+AppId=io.github.zelvane.Zelvane
+WestonPid=""
+DebugPid=""
+WaylandCleanup() {
+    for Pid in $DebugPid $WestonPid; do
+        kill "$Pid" 2>/dev/null || true
+        wait "$Pid" 2>/dev/null || true
+    done
+    E2eCleanup
+}
+trap WaylandCleanup EXIT
+
+# Weston wants a runtime directory of its own user, not readable by others.
+export XDG_RUNTIME_DIR="$E2eWork/wayland-runtime"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+export WAYLAND_DISPLAY="zelvane-e2e-$$"
+
+# StartWeston LOG BACKEND-OPTIONS...: weston with the desktop shell and the pixman renderer (so
+# that screenshots hold pixels), its debug protocols on for weston-debug and
+# weston-screenshooter; returns non-zero if its socket does not appear within 10 s.
+StartWeston() {
+    local Log=$1
+    shift
+    weston --socket="$WAYLAND_DISPLAY" --use-pixman --debug --idle-time=0 "$@" >"$Log" 2>&1 &
+    WestonPid=$!
+    WaitFor 10 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" && WaitFor 10 weston-info
+}
+
+StopWeston() {
+    for Pid in $DebugPid $WestonPid; do
+        kill "$Pid" 2>/dev/null || true
+        wait "$Pid" 2>/dev/null || true
+    done
+    DebugPid="" WestonPid=""
+    rm -f "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY.lock"
+}
+
+# StartWaylandApp: the program on WAYLAND_DISPLAY, with no X server to fall back to.
+StartWaylandApp() {
+    env -u DISPLAY LSAN_OPTIONS="suppressions=$E2eDir/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+        ZELVANE_CAMERA=test QT_QPA_PLATFORM=wayland "$Program" >"$E2eWork/app.log" 2>&1 &
+    E2eAppPid=$!
+}
+
+AppRunning() {
+    kill -0 "$E2eAppPid" 2>/dev/null
+}
+
+# ProtocolSays PATTERN: whether the compositor's protocol log has a request matching PATTERN.
+ProtocolSays() {
+    grep -q "$1" "$E2eWork/protocol.log"
+}
+
+# WaylandShot NAME: a screenshot of weston's output, kept as NAME.png.
+WaylandShot() {
+    local Dir="$E2eWork/shot"
+    rm -rf "$Dir" && mkdir -p "$Dir"
+    (cd "$Dir" && timeout 10 weston-screenshooter) >/dev/null 2>&1 || Fail "weston-screenshooter failed"
+    mv "$Dir"/*.png "$E2eShots/$1.png" || Fail "weston-screenshooter wrote no picture"
+    Note "screenshot $E2eShots/$1.png"
+}
+
+# ChangedBox BEFORE AFTER: the bounding box of the pixels that differ between two screenshots,
+# as ChangedWidth, ChangedHeight, ChangedX, ChangedY. A black border of one pixel around the
+# difference gives -trim a corner that did not change, also when the change reaches an edge.
+ChangedBox() {
+    local Box
+    Box=$(convert "$E2eShots/$1.png" "$E2eShots/$2.png" -compose difference -composite -threshold 0 \
+        -bordercolor black -border 1 -trim -format '%w %h %X %Y' info:)
+    read -r ChangedWidth ChangedHeight ChangedX ChangedY <<<"$Box"
+    ChangedX=$(( ${ChangedX#+} - 1 )) ChangedY=$(( ${ChangedY#+} - 1 ))
+}
+
+# ShotWait SECONDS COMMAND...: like WaitFor, but bounded by the clock rather than by a count of
+# tries, since each try of these takes a screenshot and so far longer than WaitFor's 0.1 s.
+ShotWait() {
+    local Deadline=$(( SECONDS + $1 ))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        [ "$SECONDS" -ge "$Deadline" ] && return 1
+        sleep 0.2
+    done
+    return 0
+}
+
+# DesktopDrawn: whether the desktop shell has drawn its background and panel (many colours) and
+# two screenshots a moment apart agree; the last is kept as wayland-desktop.
+DesktopDrawn() {
+    WaylandShot wayland-desktop-before
+    sleep 0.3
+    WaylandShot wayland-desktop
+    [ "$(convert "$E2eShots/wayland-desktop.png" -format %k info:)" -gt 16 ] &&
+        [ "$(compare -metric AE "$E2eShots/wayland-desktop-before.png" "$E2eShots/wayland-desktop.png" null: 2>&1)" = 0 ]
+}
+
+# WindowAtLeast WIDTH HEIGHT: whether a new screenshot (wayland-window) differs from the empty
+# desktop (wayland-desktop) by at least WIDTH x HEIGHT: the program's window with its decoration.
+WindowAtLeast() {
+    WaylandShot wayland-window
+    ChangedBox wayland-desktop wayland-window
+    [ "$ChangedWidth" -ge "$1" ] && [ "$ChangedHeight" -ge "$2" ]
+}
+
+# WindowNarrowerThan WIDTH: the same, for a window less wide than WIDTH.
+WindowNarrowerThan() {
+    WaylandShot wayland-window
+    ChangedBox wayland-desktop wayland-window
+    [ "$ChangedWidth" -lt "$1" ]
+}
+
+# NoConnectionFailure: the program's output has none of Qt's messages for a failed start on
+# Wayland.
+NoConnectionFailure() {
+    ! grep -qi 'failed to create wl_display\|could not load the qt platform plugin\|could not connect\|cannot open the display' \
+        "$E2eWork/app.log"
+}
+
+# --- 1. headless backend ---------------------------------------------------------------------
+if ! StartWeston "$E2eWork/weston-headless.log" --backend=headless-backend.so --width=1280 --height=1024; then
+    echo "SKIP: weston does not start on its headless backend: $(tail -n 5 "$E2eWork/weston-headless.log")"
+    exit $SkipStatus
+fi
+Note "weston (headless) on $WAYLAND_DISPLAY"
+weston-debug proto -o "$E2eWork/protocol.log" >/dev/null 2>&1 &
+DebugPid=$!
+ShotWait 10 DesktopDrawn || Fail "weston's desktop shell did not draw the desktop within 10 s"
+
+StartWaylandApp
+WaitFor 10 ProtocolSays "xdg_toplevel@[0-9]*\.set_title(\"Zelvane\")" ||
+    Fail "no window titled Zelvane within 10 s; program output: $(cat "$E2eWork/app.log")"
+ProtocolSays "xdg_toplevel@[0-9]*\.set_app_id(\"$AppId\")" ||
+    Fail "the window's app id is not $AppId: $(grep -o 'set_app_id([^)]*)' "$E2eWork/protocol.log" || true)"
+ShotWait 10 WindowAtLeast 640 480 || Fail "no window painted within 10 s (changed ${ChangedWidth}x${ChangedHeight})"
+Note "window painted: ${ChangedWidth}x${ChangedHeight} at ${ChangedX},${ChangedY}"
+# The client area is blank but for the camera icon, so the window holds more than a few colours.
+Colours=$(convert "$E2eShots/wayland-window.png" -crop "${ChangedWidth}x${ChangedHeight}+${ChangedX}+${ChangedY}" +repage -format %k info:)
+[ "$Colours" -gt 8 ] || Fail "the window shows nothing drawn ($Colours colours)"
+
+# Still running a while later (the frame look after the centred first show has run out by then).
+sleep 6
+AppRunning || Fail "the program ended on its own; output: $(cat "$E2eWork/app.log")"
+NoConnectionFailure || Fail "the program reports a failed Wayland start: $(cat "$E2eWork/app.log")"
+
+kill -TERM "$E2eAppPid"
+Status=0
+wait "$E2eAppPid" || Status=$?
+E2eAppPid=""
+[ "$Status" -eq $(( 128 + 15 )) ] || [ "$Status" -eq 0 ] ||
+    Fail "after SIGTERM the program ended with status $Status (a crash?); output: $(cat "$E2eWork/app.log")"
+Note "headless: window shown, SIGTERM ended the program (status $Status)"
+StopWeston
+
+# --- 2. X11 backend: a key reaches the program -------------------------------------------------
+StartX 1280x1024
+StartWeston "$E2eWork/weston-x11.log" --backend=x11-backend.so --width=1024 --height=768 ||
+    Fail "weston does not start on its X11 backend: $(tail -n 5 "$E2eWork/weston-x11.log")"
+Note "weston (X11) on $WAYLAND_DISPLAY"
+weston-debug proto -o "$E2eWork/protocol.log" >/dev/null 2>&1 &
+DebugPid=$!
+WestonWindow=$(timeout 10 xdotool search --sync --onlyvisible --class '^Weston' | head -n 1) ||
+    Fail "no weston window on the X server"
+E2eWindow=$WestonWindow
+ShotWait 10 DesktopDrawn || Fail "weston's desktop shell did not draw the desktop within 10 s"
+StartWaylandApp
+WaitFor 10 ProtocolSays "xdg_toplevel@[0-9]*\.set_title(\"Zelvane\")" ||
+    Fail "no window titled Zelvane under weston (X11) within 10 s; program output: $(cat "$E2eWork/app.log")"
+ShotWait 10 WindowAtLeast 640 480 || Fail "no window painted under weston (X11) within 10 s"
+NormalWidth=$ChangedWidth
+Note "window painted: ${ChangedWidth}x${ChangedHeight}"
+# Weston gives the keyboard to the newest window once the X server gives it the keys.
+sleep 1
+PressKey Return
+ShotWait 10 WindowAtLeast 1000 700 || Fail "Enter did not make the window cover the desktop: ${ChangedWidth}x${ChangedHeight}"
+Note "after Enter: ${ChangedWidth}x${ChangedHeight}"
+cp "$E2eShots/wayland-window.png" "$E2eShots/wayland-enter.png"
+# Enter again brings the frame back. The window asks to be normal again at its earlier size, but
+# weston may keep it maximised (the request crosses the compositor's answer to the re-created
+# window); the user then restores it from the title bar. The program must stay up either way.
+PressKey Return
+if ShotWait 5 WindowNarrowerThan 1000; then
+    Note "after Enter again: normal, ${ChangedWidth}x${ChangedHeight} (${NormalWidth} wide at first)"
+else
+    Note "after Enter again: still maximised by the compositor, ${ChangedWidth}x${ChangedHeight}"
+fi
+AppRunning || Fail "the program ended after Enter; output: $(cat "$E2eWork/app.log")"
+PressKey Escape
+Status=""
+WaitFor 10 eval '! AppRunning' || Fail "Esc did not end the program within 10 s"
+Status=0
+wait "$E2eAppPid" || Status=$?
+E2eAppPid=""
+[ "$Status" -eq 0 ] || Fail "after Esc the program ended with status $Status, not 0; output: $(cat "$E2eWork/app.log")"
+NoConnectionFailure || Fail "the program reports a failed Wayland start: $(cat "$E2eWork/app.log")"
+echo "PASS: wayland"
