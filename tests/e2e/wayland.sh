@@ -6,7 +6,8 @@
 #    icon in it; a SIGTERM then ends it as the signal's default does, not through a crash. The
 #    headless backend has no input devices, so no key can reach the program there.
 # 2. On weston's X11 backend inside a private X server, where xdotool's keys reach weston and weston
-#    passes them to the focused Wayland client: Enter makes the window borderless and maximised
+#    passes them to the focused Wayland client: a click on the camera icon starts the test camera
+#    and the snake picture is painted (black but for the moving ball, and changing); Enter makes the window borderless and maximised
 #    (on Wayland it covers the desktop but for the shell's panel), Enter again brings the frame
 #    back and the program stays up, and Esc ends it with status 0.
 # Wayland lets no client place its own window: the centring the program asks for is ignored, and
@@ -193,6 +194,30 @@ NormalWidth=$ChangedWidth
 Note "window painted: ${ChangedWidth}x${ChangedHeight}"
 # Weston gives the keyboard to the newest window once the X server gives it the keys.
 sleep 1
+
+# The camera icon starts the test camera and the snake picture is painted: black but for the
+# moving ball. Qt draws the window's own frame on Wayland: 3 pixels at the sides, a 30 pixel title.
+read -r WestonX WestonY < <(xwininfo -id "$WestonWindow" |
+    sed -n 's/^ *Absolute upper-left [XY]: *//p' | paste -sd' ')
+ClientLeft=$(( ChangedX + 3 )) ClientTop=$(( ChangedY + 30 ))
+xdotool mousemove --sync $(( WestonX + ClientLeft + 320 )) $(( WestonY + ClientTop + 192 )) click 1
+sleep 1.5
+WaylandShot wayland-snake-1
+sleep 0.3
+WaylandShot wayland-snake-2
+# LitShare SHOT: the share of the lower half of the client area (away from the icon) above 8 % grey.
+LitShare() {
+    convert "$E2eShots/$1.png" -crop "600x200+$(( ClientLeft + 20 ))+$(( ClientTop + 260 ))" +repage \
+        -colorspace gray -threshold 8% -format '%[fx:mean]' info:
+}
+Lit=$(LitShare wayland-snake-1)
+Changed=$(convert "$E2eShots/wayland-snake-1.png" "$E2eShots/wayland-snake-2.png" \
+    -crop "640x480+$ClientLeft+$ClientTop" +repage -compose difference -composite -colorspace gray \
+    -threshold 10% -format '%[fx:mean]' info:)
+Note "camera started: $Lit of the lower picture lit, $Changed of the picture changed in 0.3 s"
+awk -v A="$Lit" 'BEGIN { exit !(A < 0.2) }' || Fail "no snake picture after a click on the camera icon ($Lit lit)"
+awk -v A="$Changed" 'BEGIN { exit !(A > 0.0005) }' || Fail "the snake picture does not change"
+
 PressKey Return
 ShotWait 10 WindowAtLeast 1000 700 || Fail "Enter did not make the window cover the desktop: ${ChangedWidth}x${ChangedHeight}"
 Note "after Enter: ${ChangedWidth}x${ChangedHeight}"
