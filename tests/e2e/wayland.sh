@@ -62,7 +62,7 @@ StopWeston() {
 
 # StartWaylandApp: the program on WAYLAND_DISPLAY, with no X server to fall back to.
 StartWaylandApp() {
-    env -u DISPLAY LSAN_OPTIONS="suppressions=$E2eDir/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+    env -u DISPLAY LSAN_OPTIONS="suppressions=$E2eDir/../lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
         ZELVANE_CAMERA=test QT_QPA_PLATFORM=wayland "$Program" >"$E2eWork/app.log" 2>&1 &
     E2eAppPid=$!
 }

@@ -96,7 +96,7 @@ WmRunning() {
 # E2eWindow (the id of its window called "Zelvane").
 StartApp() {
     # A build with AddressSanitizer checks for leaks at exit; those of system libraries are not ours.
-    LSAN_OPTIONS="suppressions=$E2eDir/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+    LSAN_OPTIONS="suppressions=$E2eDir/../lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
         ZELVANE_CAMERA=test QT_QPA_PLATFORM=xcb "$1" >"$E2eWork/app.log" 2>&1 &
     E2eAppPid=$!
     E2eWindow=$(timeout 10 xdotool search --sync --onlyvisible --name '^Zelvane$' | head -n 1) ||
