@@ -6,6 +6,7 @@
 // order among all benchmarks: on a shared machine the wall clock also counts the time other
 // processes held the processor.
 
+#include "bench/EndToEnd.h"
 #include "bench/FramePass.h"
 #include "bench/MemoryBandwidth.h"
 #include "bench/TestFrames.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -277,6 +279,14 @@ void PrintSummary(TMedianReporter const& Reporter, double BytesPerSecond)
 int main(int argc, char** argv)
 {
     using namespace Zelvane;
+    // zelvane-bench e2e [--seconds=N]: the whole path from camera to screen instead.
+    if (argc > 1 && std::strcmp(argv[1], "e2e") == 0) {
+        double Seconds = 5;
+        for (int Index = 2; Index < argc; ++Index)
+            if (std::strncmp(argv[Index], "--seconds=", 10) == 0)
+                Seconds = std::atof(argv[Index] + 10);
+        return RunEndToEnd(argc, argv, Seconds);
+    }
 #ifdef ZELVANE_HAVE_OPENCV
     cv::setNumThreads(0); // OpenCV runs on this thread alone, as our pass does
     if (!OpenCvMotionIsExact()) {
