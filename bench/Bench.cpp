@@ -1,7 +1,9 @@
 // zelvane-bench: the motion step and the per-frame pass at four camera sizes into a 1920x1080
 // output, beside the memory floor of this machine and the same work done with OpenCV.
 // Ends with one line per case and size:
-//   summary <case> <W>x<H> median_ms=<x> floor_ratio=<y> opencv_speedup=<z>
+//   summary <case> <W>x<H> median_ms=<x> floor_ratio=<y> opencv_speedup=<z> [limit_ratio=<r>]
+// (limit_ratio for the pass cases: the median over the physical floor of any pass, see LimitBytes).
+// zelvane-bench e2e measures the whole path from camera to screen instead (bench/EndToEnd.cpp).
 // Times are the CPU time of the (single) working thread, the median of 7 repetitions run in random
 // order among all benchmarks: on a shared machine the wall clock also counts the time other
 // processes held the processor.
@@ -89,6 +91,14 @@ double FloorBytes(TCase const& Case, TSize Size)
         return 1.5 * Frame;
     double const Traffic = 2 * Frame + (Case.SnakeVision ? 3 * Frame : 0) + Frame + OutputRectBytes(Size);
     return Traffic / 2;
+}
+
+// The physical floor of a pass, whatever its steps: read the new frame and the previous one, write
+// the motion picture, write the output rectangle: (3F + O) / 2 in memcpy terms.
+double LimitBytes(TSize Size)
+{
+    double const Frame = double(Size.Width) * double(Size.Height) * 4;
+    return (3 * Frame + OutputRectBytes(Size)) / 2;
 }
 
 void Configure(benchmark::internal::Benchmark* Benchmark)
@@ -267,8 +277,11 @@ void PrintSummary(TMedianReporter const& Reporter, double BytesPerSecond)
             char Speedup[32] = "na";
             if (OpenCv > 0)
                 std::snprintf(Speedup, sizeof Speedup, "%.2f", OpenCv / Median);
-            std::printf("summary %s %s median_ms=%.3f floor_ratio=%.2f opencv_speedup=%s\n", Case.Name,
-                SizeName(Size).c_str(), Median, Median / FloorMs, Speedup);
+            char Limit[32] = "";
+            if (Case.Pass)
+                std::snprintf(Limit, sizeof Limit, " limit_ratio=%.2f", Median / (LimitBytes(Size) / BytesPerSecond * 1e3));
+            std::printf("summary %s %s median_ms=%.3f floor_ratio=%.2f opencv_speedup=%s%s\n", Case.Name,
+                SizeName(Size).c_str(), Median, Median / FloorMs, Speedup, Limit);
         }
     }
 }
