@@ -1,7 +1,8 @@
 #pragma once
 
 // A camera on GStreamer: source element -> capsfilter (the mode, raw or JPEG) -> decodebin ->
-// videoconvert -> capsfilter (BGRA) -> appsink, and a capture thread of its own that takes one
+// videoconvert -> capsfilter (the formats the frame copy converts itself, so the converter only
+// passes them through) -> appsink, and a capture thread of its own that takes one
 // sample at a time from the appsink and hands it to the frame-ready event. The appsink keeps at
 // most one sample and drops older ones, so frames that come while one is being handled are
 // dropped and nothing queues up.
