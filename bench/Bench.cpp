@@ -3,10 +3,12 @@
 // Ends with one line per case and size:
 //   summary <case> <W>x<H> median_ms=<x> floor_ratio=<y> opencv_speedup=<z> [limit_ratio=<r>]
 // (limit_ratio for the pass cases: the median over the physical floor of any pass, see LimitBytes).
+// zelvane-bench e2e measures the whole path from camera to screen instead (bench/EndToEnd.cpp).
 // Times are the CPU time of the (single) working thread, the median of 7 repetitions run in random
 // order among all benchmarks: on a shared machine the wall clock also counts the time other
 // processes held the processor.
 
+#include "bench/EndToEnd.h"
 #include "bench/FramePass.h"
 #include "bench/MemoryBandwidth.h"
 #include "bench/TestFrames.h"
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -289,6 +292,14 @@ void PrintSummary(TMedianReporter const& Reporter, double BytesPerSecond)
 int main(int argc, char** argv)
 {
     using namespace Zelvane;
+    // zelvane-bench e2e [--seconds=N]: the whole path from camera to screen instead.
+    if (argc > 1 && std::strcmp(argv[1], "e2e") == 0) {
+        double Seconds = 5;
+        for (int Index = 2; Index < argc; ++Index)
+            if (std::strncmp(argv[Index], "--seconds=", 10) == 0)
+                Seconds = std::atof(argv[Index] + 10);
+        return RunEndToEnd(argc, argv, Seconds);
+    }
 #ifdef ZELVANE_HAVE_OPENCV
     cv::setNumThreads(0); // OpenCV runs on this thread alone, as our pass does
     if (!OpenCvMotionIsExact()) {

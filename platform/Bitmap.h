@@ -39,6 +39,9 @@ public:
     void SetSize(std::int32_t Width, std::int32_t Height);
     void SetWidth(std::int32_t Width) { SetSize(Width, FHeight); }
     void SetHeight(std::int32_t Height) { SetSize(FWidth, Height); }
+    // Takes a new size and leaves the pixels undefined, for a caller that overwrites them all
+    // (a frame conversion): no clearing pass over memory that is written right after.
+    void SetSizeForOverwrite(std::int32_t Width, std::int32_t Height) { Resize(Width, Height); }
 
     // Makes this an independent copy of Source (size and pixels); reuses the buffer when it fits.
     void Assign(TBitmap const& Source);

@@ -42,6 +42,11 @@ public:
     // capture thread or in a hand-off from it); does nothing while inactive or without a frame.
     virtual void SampleBufferToBitmap(TBitmap& Bitmap, bool Mirror) = 0;
 
+    // For measurements: the steady-clock time in nanoseconds at which the frame of the current
+    // frame-ready call left its source, or 0 when the backend cannot tell. Valid like
+    // SampleBufferToBitmap.
+    virtual std::int64_t FrameSourceTime() { return 0; }
+
     // The selected device's name as a person knows it (for messages); empty without a device.
     virtual std::string Name() const = 0;
 

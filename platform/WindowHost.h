@@ -6,6 +6,7 @@
 #include "platform/Types.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Zelvane {
@@ -40,6 +41,9 @@ public:
     virtual void Invalidate() = 0;
     // The pointer shape over the window.
     virtual void SetCursor(TCursor Cursor) = 0;
+
+    // For measurements: raised on the main thread when a paint of the window has ended.
+    std::function<void()> OnPainted;
 };
 
 } // namespace Zelvane

@@ -1,5 +1,6 @@
 #include "platform/gstreamer/GstCamera.h"
 
+#include "platform/FrameConvert.h"
 #include "platform/Platform.h"
 #include "platform/gstreamer/GstCapsModes.h"
 #include "platform/gstreamer/GstInit.h"
@@ -23,6 +24,32 @@ GstClockTime ToClockTime(std::chrono::nanoseconds Duration)
 TGstElementRef MakeElement(char const* Factory)
 {
     return AdoptFloating(gst_element_factory_make(Factory, nullptr));
+}
+
+// The raw formats the frame copy converts (see FrameFormatOf), in the order the converter
+// prefers them when a device gives none of them.
+constexpr char const* ConvertibleCaps = "video/x-raw, format=(string){ YUY2, NV12, I420, Y42B, UYVY, BGRA, BGRx }";
+
+std::optional<TFrameFormat> FrameFormatOf(GstVideoFormat Format)
+{
+    switch (Format) {
+    case GST_VIDEO_FORMAT_YUY2:
+        return TFrameFormat::Yuy2;
+    case GST_VIDEO_FORMAT_UYVY:
+        return TFrameFormat::Uyvy;
+    case GST_VIDEO_FORMAT_NV12:
+        return TFrameFormat::Nv12;
+    case GST_VIDEO_FORMAT_I420:
+        return TFrameFormat::I420;
+    case GST_VIDEO_FORMAT_Y42B:
+        return TFrameFormat::I422;
+    case GST_VIDEO_FORMAT_BGRA:
+        return TFrameFormat::Bgra;
+    case GST_VIDEO_FORMAT_BGRx:
+        return TFrameFormat::Bgrx;
+    default:
+        return std::nullopt;
+    }
 }
 
 // Links a pad that decodebin exposes to the converter (the first video pad wins).
@@ -153,17 +180,45 @@ void TGstCamera::SampleBufferToBitmap(TBitmap& Bitmap, bool Mirror)
     GstCaps* Caps = gst_sample_get_caps(FCurrent.get());
     GstBuffer* Buffer = gst_sample_get_buffer(FCurrent.get());
     GstVideoInfo Info;
-    if (Caps == nullptr || Buffer == nullptr || !gst_video_info_from_caps(&Info, Caps)
-        || GST_VIDEO_INFO_FORMAT(&Info) != GST_VIDEO_FORMAT_BGRA) {
+    if (Caps == nullptr || Buffer == nullptr || !gst_video_info_from_caps(&Info, Caps)) {
+        return;
+    }
+    std::optional<TFrameFormat> const Format = FrameFormatOf(GST_VIDEO_INFO_FORMAT(&Info));
+    if (!Format) {
         return;
     }
     TGstMappedVideoFrame Frame(Info, Buffer);
     if (!Frame.Mapped()) {
         return;
     }
-    Bitmap.CopyFrom(static_cast<std::uint8_t const*>(GST_VIDEO_FRAME_PLANE_DATA(&Frame.Frame(), 0)),
-        GST_VIDEO_FRAME_WIDTH(&Frame.Frame()), GST_VIDEO_FRAME_HEIGHT(&Frame.Frame()),
-        GST_VIDEO_FRAME_PLANE_STRIDE(&Frame.Frame(), 0), Mirror);
+    // Straight from the camera's (or the decoder's) format into the bitmap, mirrored on the way.
+    TFramePlanes Planes;
+    Planes.Format = *Format;
+    Planes.Width = GST_VIDEO_FRAME_WIDTH(&Frame.Frame());
+    Planes.Height = GST_VIDEO_FRAME_HEIGHT(&Frame.Frame());
+    for (guint Plane = 0; Plane < GST_VIDEO_FRAME_N_PLANES(&Frame.Frame()) && Plane < 3; ++Plane) {
+        Planes.Data[Plane] = static_cast<std::uint8_t const*>(GST_VIDEO_FRAME_PLANE_DATA(&Frame.Frame(), Plane));
+        Planes.Stride[Plane] = GST_VIDEO_FRAME_PLANE_STRIDE(&Frame.Frame(), Plane);
+    }
+    GstVideoColorimetry const& Colorimetry = GST_VIDEO_INFO_COLORIMETRY(&Info);
+    Planes.Matrix = Colorimetry.matrix == GST_VIDEO_COLOR_MATRIX_BT709 ? TYuvMatrix::Bt709
+        : Colorimetry.matrix == GST_VIDEO_COLOR_MATRIX_BT2020           ? TYuvMatrix::Bt2020
+                                                                        : TYuvMatrix::Bt601;
+    Planes.FullRange = Colorimetry.range == GST_VIDEO_COLOR_RANGE_0_255;
+    ConvertFrame(Planes, Bitmap, Mirror);
+}
+
+std::int64_t TGstCamera::FrameSourceTime()
+{
+    std::lock_guard Lock(FFrameLock);
+    GstBuffer* Buffer = FCurrent ? gst_sample_get_buffer(FCurrent.get()) : nullptr;
+    if (Buffer == nullptr) {
+        return 0;
+    }
+    if (GstReferenceTimestampMeta* Stamp = gst_buffer_get_reference_timestamp_meta(Buffer, SourceTimeCaps())) {
+        return static_cast<std::int64_t>(Stamp->timestamp);
+    }
+    return GST_BUFFER_PTS_IS_VALID(Buffer) ? FBaseTime.load() + static_cast<std::int64_t>(GST_BUFFER_PTS(Buffer)) : 0;
 }
 
 std::optional<TVideoCaptureSetting> TGstCamera::ModeToStart()
@@ -194,8 +249,10 @@ bool TGstCamera::Start(TVideoCaptureSetting const& Setting, TGstSampleRef& First
 
     TGstCapsRef ModeCaps = CapsForMode(Setting);
     g_object_set(ModeFilter.get(), "caps", ModeCaps.get(), nullptr);
-    TGstCapsRef Bgra(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRA", nullptr));
-    g_object_set(FormatFilter.get(), "caps", Bgra.get(), nullptr);
+    // The formats SampleBufferToBitmap converts itself: the converter passes them through untouched
+    // (no copy) and converts only what a device gives in another format.
+    TGstCapsRef Convertible(gst_caps_from_string(ConvertibleCaps));
+    g_object_set(FormatFilter.get(), "caps", Convertible.get(), nullptr);
     // One sample at most waits in the sink; a newer one replaces it. No clock sync: a frame is
     // taken as soon as it is there.
     g_object_set(Sink.get(), "max-buffers", 1u, "drop", TRUE, "sync", FALSE, "emit-signals", FALSE, nullptr);
@@ -235,6 +292,7 @@ bool TGstCamera::Start(TVideoCaptureSetting const& Setting, TGstSampleRef& First
         }
         First.reset(gst_app_sink_try_pull_sample(AppSink, ToClockTime(std::chrono::milliseconds(20))));
     }
+    FBaseTime.store(static_cast<std::int64_t>(gst_element_get_base_time(Pipeline.get())));
     FSink = Sink.get();
     FBus = std::move(Bus);
     FPipeline = std::move(Pipeline);

@@ -1,7 +1,8 @@
 #pragma once
 
 // A camera on GStreamer: source element -> capsfilter (the mode, raw or JPEG) -> decodebin ->
-// videoconvert -> capsfilter (BGRA) -> appsink, and a capture thread of its own that takes one
+// videoconvert -> capsfilter (the formats the frame copy converts itself, so the converter only
+// passes them through) -> appsink, and a capture thread of its own that takes one
 // sample at a time from the appsink and hands it to the frame-ready event. The appsink keeps at
 // most one sample and drops older ones, so frames that come while one is being handled are
 // dropped and nothing queues up.
@@ -42,6 +43,9 @@ public:
     TVideoCaptureSetting CaptureSetting() const override;
     void SampleBufferToBitmap(TBitmap& Bitmap, bool Mirror) override;
     std::string Name() const override { return FSource->Name(); }
+    // The source's own stamp (see SourceTimeCaps) when it has one, else the pipeline's base time
+    // plus the frame's timestamp: the system clock GStreamer runs on is the steady clock.
+    std::int64_t FrameSourceTime() override;
 
     // True when no pipeline and no capture thread are left (stopped, or cleaned up after a
     // failure). Main thread only.
@@ -71,6 +75,7 @@ private:
     TGstPipelineRef FPipeline;
     TGstBusRef FBus;
     GstElement* FSink = nullptr; // owned by FPipeline
+    std::atomic<std::int64_t> FBaseTime{0}; // the running pipeline's base time, ns
     std::uint64_t FGeneration = 0;
 
     std::thread FThread;

@@ -13,10 +13,17 @@ std::unique_ptr<ICameraBackend> CreateGstDeviceCamera()
     return std::make_unique<TGstCamera>(std::make_unique<TGstDeviceSource>());
 }
 
-std::unique_ptr<ICameraBackend> CreateGstTestCamera()
+std::unique_ptr<ICameraBackend> CreateGstTestCamera(bool Jpeg)
 {
     EnsureGstInitialized();
-    return std::make_unique<TGstCamera>(std::make_unique<TGstTestSource>());
+    TGstTestCameraOptions Options;
+    Options.Jpeg = Jpeg;
+    return std::make_unique<TGstCamera>(std::make_unique<TGstTestSource>(Options));
+}
+
+std::uint64_t GstTestCameraFramesMade()
+{
+    return TGstTestSource::FramesMade();
 }
 
 } // namespace Zelvane

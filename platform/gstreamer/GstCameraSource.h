@@ -12,6 +12,14 @@
 
 namespace Zelvane {
 
+// The caps of the GstReferenceTimestampMeta with which a source may stamp each buffer: the
+// steady-clock time in nanoseconds at which the frame left the source. For measurements.
+inline GstCaps* SourceTimeCaps()
+{
+    static GstCaps* const Caps = gst_caps_new_empty_simple("timestamp/x-zelvane-steady");
+    return Caps;
+}
+
 class IGstCameraSource {
 public:
     virtual ~IGstCameraSource() = default;

@@ -86,6 +86,8 @@ std::unique_ptr<IWindowHost> TQtPlatform::CreateWindowHost(TForm& Form)
 
 std::unique_ptr<ICameraBackend> TQtPlatform::CreateCameraBackend()
 {
+    if (CameraFactory)
+        return CameraFactory();
     char const* const Choice = std::getenv("ZELVANE_CAMERA");
     if (Choice != nullptr && std::strcmp(Choice, "test") == 0)
         return CreateGstTestCamera();

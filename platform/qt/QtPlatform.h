@@ -31,8 +31,10 @@ public:
     IMainThread& MainThread() override { return *this; }
     IScreen& Screen() override { return *this; }
     std::unique_ptr<IWindowHost> CreateWindowHost(TForm& Form) override;
-    // The built-in test camera when ZELVANE_CAMERA is "test", else the system's camera devices.
+    // CameraFactory's camera when set (benchmarks); else the built-in test camera when
+    // ZELVANE_CAMERA is "test", else the system's camera devices.
     std::unique_ptr<ICameraBackend> CreateCameraBackend() override;
+    std::function<std::unique_ptr<ICameraBackend>()> CameraFactory;
     std::optional<std::vector<std::byte>> ReadResource(std::string const& Path) override;
     bool DecodeImage(std::vector<std::byte> const& Data, TBitmap& Bitmap) override;
     // Qt reports a window's client area truly, also borderless and maximised.

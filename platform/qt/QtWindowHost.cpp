@@ -325,6 +325,9 @@ void TQtWindowHost::paintEvent(QPaintEvent* /*Event*/)
 {
     QPainter Painter(this);
     FPlatform.Guard([this, &Painter] { TQtScenePainter(Painter, *this).Paint(FForm); });
+    Painter.end();
+    if (OnPainted)
+        OnPainted();
 }
 
 void TQtWindowHost::resizeEvent(QResizeEvent* /*Event*/)

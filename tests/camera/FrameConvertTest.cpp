@@ -1,0 +1,220 @@
+// Camera frames converted into the bitmap: every format, against the textbook Y'CbCr equations
+// within the rounding of libyuv's fixed-point arithmetic, at odd sizes, with padded rows, mirrored
+// and not.
+
+#include "platform/FrameConvert.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace Zelvane {
+namespace {
+
+// libyuv's conversions work in 6-bit fixed point; the equations below in floating point.
+constexpr int Rounding = 3;
+// libyuv holds the blue coefficient of limited-range BT.709 and BT.2020 at 2.0 (the equations give
+// 2.112 and 2.142), so the strongest blues come out up to this many levels low.
+constexpr int Bt709BlueShortfall = 15;
+constexpr int Bt2020BlueShortfall = 19;
+
+struct TConvertCase {
+    char const* Name;
+    TFrameFormat Format;
+    std::int32_t Width;
+    std::int32_t Height;
+    std::int32_t Padding; // bytes added to every row of every plane
+    TYuvMatrix Matrix;
+    bool FullRange;
+    int Tolerance = Rounding;
+};
+
+// A frame filled with seeded noise, its planes laid out as a camera gives them, and a way to read
+// back the Y'CbCr (or BGRA) of any pixel from those planes.
+struct TNoiseFrame {
+    TFramePlanes Planes;
+    std::vector<std::uint8_t> Bytes[3];
+
+    explicit TNoiseFrame(TConvertCase const& Case)
+    {
+        Planes.Format = Case.Format;
+        Planes.Width = Case.Width;
+        Planes.Height = Case.Height;
+        Planes.Matrix = Case.Matrix;
+        Planes.FullRange = Case.FullRange;
+        std::int32_t const HalfWidth = (Case.Width + 1) / 2;
+        std::int32_t const HalfHeight = (Case.Height + 1) / 2;
+        struct TPlane {
+            std::int32_t RowBytes, Rows;
+        };
+        std::vector<TPlane> Layout;
+        switch (Case.Format) {
+        case TFrameFormat::Bgra:
+        case TFrameFormat::Bgrx:
+            Layout = {{Case.Width * 4, Case.Height}};
+            break;
+        case TFrameFormat::Yuy2:
+        case TFrameFormat::Uyvy:
+            Layout = {{HalfWidth * 4, Case.Height}};
+            break;
+        case TFrameFormat::Nv12:
+            Layout = {{Case.Width, Case.Height}, {HalfWidth * 2, HalfHeight}};
+            break;
+        case TFrameFormat::I420:
+            Layout = {{Case.Width, Case.Height}, {HalfWidth, HalfHeight}, {HalfWidth, HalfHeight}};
+            break;
+        case TFrameFormat::I422:
+            Layout = {{Case.Width, Case.Height}, {HalfWidth, Case.Height}, {HalfWidth, Case.Height}};
+            break;
+        }
+        std::mt19937 Generator(static_cast<unsigned>(Case.Width * 7919 + Case.Height));
+        for (std::size_t Plane = 0; Plane < Layout.size(); ++Plane) {
+            std::int32_t const Stride = Layout[Plane].RowBytes + Case.Padding;
+            Bytes[Plane].resize(static_cast<std::size_t>(Stride) * static_cast<std::size_t>(Layout[Plane].Rows));
+            for (std::uint8_t& Byte : Bytes[Plane])
+                Byte = static_cast<std::uint8_t>(Generator());
+            Planes.Data[Plane] = Bytes[Plane].data();
+            Planes.Stride[Plane] = Stride;
+        }
+    }
+
+    std::uint8_t At(int Plane, std::int32_t X, std::int32_t Y) const
+    {
+        return Bytes[Plane][static_cast<std::size_t>(Y * Planes.Stride[Plane] + X)];
+    }
+
+    // Y, Cb, Cr of pixel (X, Y) of a Y'CbCr frame.
+    void Yuv(std::int32_t X, std::int32_t Y, int& Luma, int& Cb, int& Cr) const
+    {
+        switch (Planes.Format) {
+        case TFrameFormat::Yuy2:
+            Luma = At(0, X * 2, Y);
+            Cb = At(0, X / 2 * 4 + 1, Y);
+            Cr = At(0, X / 2 * 4 + 3, Y);
+            return;
+        case TFrameFormat::Uyvy:
+            Luma = At(0, X * 2 + 1, Y);
+            Cb = At(0, X / 2 * 4, Y);
+            Cr = At(0, X / 2 * 4 + 2, Y);
+            return;
+        case TFrameFormat::Nv12:
+            Luma = At(0, X, Y);
+            Cb = At(1, X / 2 * 2, Y / 2);
+            Cr = At(1, X / 2 * 2 + 1, Y / 2);
+            return;
+        case TFrameFormat::I420:
+            Luma = At(0, X, Y);
+            Cb = At(1, X / 2, Y / 2);
+            Cr = At(2, X / 2, Y / 2);
+            return;
+        case TFrameFormat::I422:
+            Luma = At(0, X, Y);
+            Cb = At(1, X / 2, Y);
+            Cr = At(2, X / 2, Y);
+            return;
+        default:
+            Luma = Cb = Cr = 0;
+            return;
+        }
+    }
+
+    // The opaque BGRA pixel (X, Y) should become.
+    std::uint32_t Expected(std::int32_t X, std::int32_t Y) const
+    {
+        if (Planes.Format == TFrameFormat::Bgra || Planes.Format == TFrameFormat::Bgrx) {
+            std::uint32_t Pixel = 0;
+            for (int Byte = 0; Byte < 4; ++Byte)
+                Pixel |= static_cast<std::uint32_t>(At(0, X * 4 + Byte, Y)) << (8 * Byte);
+            return Planes.Format == TFrameFormat::Bgrx ? (Pixel | 0xFF000000u) : Pixel;
+        }
+        int Luma = 0, Cb = 0, Cr = 0;
+        Yuv(X, Y, Luma, Cb, Cr);
+        bool const Packed = Planes.Format == TFrameFormat::Yuy2 || Planes.Format == TFrameFormat::Uyvy;
+        TYuvMatrix const Matrix = Packed ? TYuvMatrix::Bt601 : Planes.Matrix;
+        bool const Full = !Packed && Planes.FullRange;
+        // Kr and Kb of the matrix; the rest follows from them.
+        double const Kr = Matrix == TYuvMatrix::Bt709 ? 0.2126 : Matrix == TYuvMatrix::Bt2020 ? 0.2627 : 0.299;
+        double const Kb = Matrix == TYuvMatrix::Bt709 ? 0.0722 : Matrix == TYuvMatrix::Bt2020 ? 0.0593 : 0.114;
+        double const YScale = Full ? 1.0 : 255.0 / 219.0;
+        double const CScale = Full ? 1.0 : 255.0 / 224.0;
+        double const L = (Luma - (Full ? 0 : 16)) * YScale;
+        double const U = (Cb - 128) * CScale;
+        double const V = (Cr - 128) * CScale;
+        double const R = L + 2 * (1 - Kr) * V;
+        double const B = L + 2 * (1 - Kb) * U;
+        double const G = (L - Kr * R - Kb * B) / (1 - Kr - Kb);
+        auto const Byte = [](double Value) {
+            return static_cast<std::uint32_t>(std::clamp(std::lround(Value), 0L, 255L));
+        };
+        return 0xFF000000u | Byte(R) << 16 | Byte(G) << 8 | Byte(B);
+    }
+};
+
+int WorstChannelError(std::uint32_t A, std::uint32_t B)
+{
+    int Worst = 0;
+    for (int Shift = 0; Shift < 32; Shift += 8)
+        Worst = std::max(Worst, std::abs(static_cast<int>((A >> Shift) & 0xFF) - static_cast<int>((B >> Shift) & 0xFF)));
+    return Worst;
+}
+
+class FrameConvertTest : public testing::TestWithParam<TConvertCase> {};
+
+TEST_P(FrameConvertTest, EveryPixelMatchesTheEquationsPlainAndMirrored)
+{
+    TNoiseFrame const Frame(GetParam());
+    for (bool const Mirror : {false, true}) {
+        TBitmap Bitmap(3, 3); // a size of its own, which the conversion replaces
+        ASSERT_TRUE(ConvertFrame(Frame.Planes, Bitmap, Mirror));
+        ASSERT_EQ(Bitmap.Width(), Frame.Planes.Width);
+        ASSERT_EQ(Bitmap.Height(), Frame.Planes.Height);
+        int Worst = 0;
+        std::string Where;
+        for (std::int32_t Y = 0; Y < Bitmap.Height(); ++Y) {
+            for (std::int32_t X = 0; X < Bitmap.Width(); ++X) {
+                std::int32_t const From = Mirror ? Bitmap.Width() - 1 - X : X;
+                int const Error = WorstChannelError(Bitmap.Pixel(X, Y), Frame.Expected(From, Y));
+                if (Error > Worst) {
+                    Worst = Error;
+                    Where = std::to_string(X) + "," + std::to_string(Y);
+                }
+            }
+        }
+        EXPECT_LE(Worst, GetParam().Tolerance) << (Mirror ? "mirrored" : "plain") << ", worst at " << Where;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FrameConvertTest,
+    testing::Values(TConvertCase{"Yuy2", TFrameFormat::Yuy2, 64, 8, 0, TYuvMatrix::Bt601, false},
+        TConvertCase{"Yuy2OddWidthPadded", TFrameFormat::Yuy2, 37, 5, 12, TYuvMatrix::Bt601, false},
+        TConvertCase{"UyvyOddWidth", TFrameFormat::Uyvy, 33, 4, 4, TYuvMatrix::Bt601, false},
+        TConvertCase{"Nv12", TFrameFormat::Nv12, 64, 8, 0, TYuvMatrix::Bt601, false},
+        TConvertCase{"Nv12OddSizePadded", TFrameFormat::Nv12, 37, 7, 9, TYuvMatrix::Bt709, false, Bt709BlueShortfall},
+        TConvertCase{"I420", TFrameFormat::I420, 64, 8, 0, TYuvMatrix::Bt601, false},
+        TConvertCase{"I420JpegRangeOddSize", TFrameFormat::I420, 35, 9, 3, TYuvMatrix::Bt601, true},
+        TConvertCase{"I420Bt709Padded", TFrameFormat::I420, 48, 6, 16, TYuvMatrix::Bt709, false, Bt709BlueShortfall},
+        TConvertCase{"I420Bt709FullRange", TFrameFormat::I420, 48, 6, 0, TYuvMatrix::Bt709, true},
+        TConvertCase{"I422JpegRange", TFrameFormat::I422, 31, 6, 5, TYuvMatrix::Bt601, true},
+        TConvertCase{"I420Bt2020", TFrameFormat::I420, 40, 4, 0, TYuvMatrix::Bt2020, false, Bt2020BlueShortfall},
+        TConvertCase{"BgraPadded", TFrameFormat::Bgra, 37, 5, 8, TYuvMatrix::Bt601, false},
+        TConvertCase{"BgrxIsOpaque", TFrameFormat::Bgrx, 19, 3, 4, TYuvMatrix::Bt601, false}),
+    [](testing::TestParamInfo<TConvertCase> const& Info) { return std::string(Info.param.Name); });
+
+TEST(FrameConvertEmptyTest, AnEmptyFrameLeavesTheBitmapAsItWas)
+{
+    TBitmap Bitmap(4, 2);
+    Bitmap.SetPixel(1, 1, 0xFF123456u);
+    TFramePlanes Empty;
+    Empty.Format = TFrameFormat::I420;
+    EXPECT_FALSE(ConvertFrame(Empty, Bitmap, true));
+    EXPECT_EQ(Bitmap.Width(), 4);
+    EXPECT_EQ(Bitmap.Pixel(1, 1), 0xFF123456u);
+}
+
+} // namespace
+} // namespace Zelvane
