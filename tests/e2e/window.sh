@@ -91,8 +91,8 @@ Note "back from maximised: $(DescribeGeometry)"
     Fail "outer size after leaving the maximised state is ${OuterWidth}x${OuterHeight}, not ${SavedOuterWidth}x${SavedOuterHeight}"
 OuterCentred $ScreenWidth $ScreenHeight $Tolerance || Fail "the window is not centred after leaving the maximised state: $(DescribeGeometry)"
 
-# Enter: borderless, and the client area covers the whole screen.
-PressKey Return
+# Enter, the keypad's: borderless, and the client area covers the whole screen.
+PressKey KP_Enter
 WaitFor 10 ClientCovers 0 0 $ScreenWidth $ScreenHeight ||
     Fail "Enter did not make a borderless window over the whole screen: $(DescribeGeometry)"
 Note "full screen: $(DescribeGeometry)"
@@ -101,8 +101,8 @@ Shot full-screen
 ReadGeometry
 CheckPicture full-screen
 
-# Enter again: the outer size from before, framed and centred.
-PressKey Return
+# Enter again, with Shift, which must not matter: the outer size from before, framed and centred.
+PressKey shift+Return
 WaitFor 10 ClientIs 640 480 || Fail "the second Enter did not bring back the 640x480 client area: $(DescribeGeometry)"
 WaitFor 10 OuterCentred $ScreenWidth $ScreenHeight $Tolerance || true
 ReadGeometry
