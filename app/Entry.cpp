@@ -48,7 +48,8 @@ int FMXmain(int Argc, char** Argv)
             stderr);
         return 2;
     }
-    std::unique_ptr<IPlatform> Desktop = CreateQtPlatform(Argc, Argv);
+    // The program reads no command-line arguments; only its name goes on, to Qt.
+    std::unique_ptr<IPlatform> Desktop = CreateQtPlatform(Argc > 0 ? Argv[0] : nullptr);
     SetPlatform(Desktop.get());
     int const Status = RunZelvane();
     SetPlatform(nullptr);

@@ -10,7 +10,8 @@ TZelvaneMainForm* ZelvaneMainForm = nullptr;
 
 namespace {
 
-// The about text: title, what the program shows, the keys, and who made it with what.
+// The about text: title, what the program shows, the keys, and who made it with what, each credit
+// with its project's address. Scaling is the program's own, so no library is credited for it.
 char const* const AboutLines[] = {
     "Zelvane v.1.0",
     "",
@@ -22,10 +23,10 @@ char const* const AboutLines[] = {
     "Press Enter for full screen mode.",
     "Press Esc to exit program.",
     "",
-    "Made by the Zelvane developers.",
-    "Built with Qt: https://www.qt.io",
+    "Made by the Zelvane developers with Qt: https://www.qt.io",
     "Camera input by GStreamer: https://gstreamer.freedesktop.org",
-    "Image scaling by libyuv: https://chromium.googlesource.com/libyuv/libyuv",
+    "Frame copying and mirroring by libyuv: https://chromium.googlesource.com/libyuv/libyuv",
+    "Icons rendered from SVG by librsvg: https://gitlab.gnome.org/GNOME/librsvg",
 };
 
 template<typename T> T* Find(TForm& Form, char const* Name)
@@ -41,11 +42,11 @@ template<typename T> T* Find(TForm& Form, char const* Name)
 TZelvaneMainForm::TZelvaneMainForm(TComponent* Owner)
     : TForm(Owner)
 {
-    // 1. The window and the components of the description, with their event bindings.
+    // The window and the components of the description, with their event bindings.
     LoadFormDescription(*this, "ZelvaneMainForm.form", Handlers());
     BindComponents();
 
-    // 2.
+    // First values: the toolbar hidden, icon size and press scale, no catalogue, no placements.
     ToolbarVisible = false;
     IconSizeRatio = 0.08;
     PressScale = 1.3;
@@ -55,12 +56,12 @@ TZelvaneMainForm::TZelvaneMainForm(TComponent* Owner)
     PressedIcon = 0;
     AboutIconPlacement = CameraIconPlacement = SwitchIconPlacement = EyeIconPlacement = SettingsIconPlacement = {};
 
-    // 3. Centre-aligned, the memo stays centred at its new size.
+    // The about memo's size; centre-aligned, it stays centred at its new size.
     AboutMemo->SetHeight(200);
     AboutMemo->SetWidth(400);
     AboutMemo->Realign();
 
-    // 4.
+    // Frame-pass and camera flags: clear the picture and seed the comparison with the next frame.
     ClearPending = true;
     UseDefaultSetting = true;
     FrontCamera = true;
@@ -69,7 +70,8 @@ TZelvaneMainForm::TZelvaneMainForm(TComponent* Owner)
     ExitTicks = 0;
     FirstFrame = true;
 
-    // 5. The handlers are detached while the range changes, so construction never runs them.
+    // The trackbar: its handlers are detached while the range changes, so construction never runs
+    // them.
     DetachTrackBarHandlers();
     CameraResolutionsTrackBar->Tracking = false;
     CameraResolutionsTrackBar->SetMin(1);
@@ -77,20 +79,20 @@ TZelvaneMainForm::TZelvaneMainForm(TComponent* Owner)
     AttachTrackBarHandlers();
     CameraResolutionsTrackBar->SetCursor(TCursor::HandPoint);
 
-    // 6. The camera is not started.
+    // The front camera, its modes listed by size; the camera is not started.
     CameraComponent->SetKind(TCameraKind::FrontCamera);
     CameraComponent->CaptureSettingPriority = TVideoCaptureSettingPriority::Resolution;
 
-    // 7.
+    // The frame bitmaps and the list of mode labels, empty.
     CameraBitmap = std::make_unique<TBitmap>();
     PreviousBitmap = std::make_unique<TBitmap>();
     MotionBitmap = std::make_unique<TBitmap>();
     ResolutionLabels = std::make_unique<TStringList>();
 
-    // 8.
+    // The capture-mode catalogue, and the default mode applied.
     GetCameraAllResolutions();
 
-    // 9. Colour 0 is fully transparent.
+    // Picture and icons: transparent colours (colour 0 is fully transparent).
     TRectangle* const Painted[] = { OutputRectangle, CameraIconRectangle, SettingsIconRectangle, EyeIconRectangle,
         AboutIconRectangle, SwitchFrontAndBackCameraIconRectangle };
     for (TRectangle* Shape : Painted) {
@@ -98,7 +100,7 @@ TZelvaneMainForm::TZelvaneMainForm(TComponent* Owner)
         Shape->Stroke.Color = 0;
     }
 
-    // 10. No outline; the fill bitmap stretched over the whole rectangle.
+    // Picture and icons: no outline; the fill bitmap stretched over the whole rectangle.
     TRectangle* const Shaped[] = { OutputRectangle, CameraIconRectangle, SwitchFrontAndBackCameraIconRectangle,
         SettingsIconRectangle, AboutIconRectangle, EyeIconRectangle };
     for (TRectangle* Shape : Shaped) {
@@ -108,7 +110,7 @@ TZelvaneMainForm::TZelvaneMainForm(TComponent* Owner)
         Shape->SetHitTest(true);
     }
 
-    // 11. Each icon takes its image's pixel size until the first layout.
+    // Icon images; each icon takes its image's pixel size until the first layout.
     auto LoadIcon = [this](TRectangle* Icon, char const* ImageName) {
         LoadBitmapFromImageBook(Icon, ImageName);
         Icon->SetWidth(static_cast<float>(Icon->Fill.Bitmap.Bitmap.Width()));
@@ -121,26 +123,27 @@ TZelvaneMainForm::TZelvaneMainForm(TComponent* Owner)
     SnakeVision = true;
     LoadIcon(EyeIconRectangle, "eye_snake");
 
-    // 12. The picture is drawn into this bitmap; from the first resize on it follows the window.
+    // The output bitmap: the picture is drawn into it; from the first resize on it follows the
+    // window.
     OutputBitmap().SetSize(300, 300);
 
-    // 13.
+    // Stopwatches; the press gap runs from now, so presses in the first 500 ms are ignored.
     PressStopwatch = TStopwatch::Create();
     CameraToggleStopwatch = TStopwatch::Create();
     PressGapStopwatch = TStopwatch::Create();
     PressGapStopwatch.Reset();
     PressGapStopwatch.Start();
 
-    // 14.
+    // The click limit, no camera toggle yet, landscape until the screen says otherwise.
     ClickTimeLimitMs = 500;
     CameraToggled = false;
     Landscape = 1;
 
-    // 15, 16.
+    // The drawing area, and the output rectangle over all of it.
     GetScreenSize();
     OutputRect = { 0, 0, static_cast<float>(ScreenWidth), static_cast<float>(ScreenHeight) };
 
-    // 17.
+    // Only the picture and the camera icon are shown.
     CameraIconRectangle->SetVisible(true);
     for (TControl* Hidden : std::initializer_list<TControl*> { SwitchFrontAndBackCameraIconRectangle,
              CameraResolutionsRectangle, CameraResolutionsLabel, CameraResolutionsTrackBar, SettingsIconRectangle,
@@ -148,27 +151,27 @@ TZelvaneMainForm::TZelvaneMainForm(TComponent* Owner)
         Hidden->SetVisible(ToolbarVisible);
     AboutMemo->SetVisible(false);
 
-    // 18.
+    // The about text.
     AboutMemo->Lines.clear();
     for (char const* Line : AboutLines)
         AboutMemo->Lines.emplace_back(Line);
 
-    // 19. The callout is never shown.
+    // The warning callout, hidden; nothing starts its timer, so it is never shown.
     WarningCalloutRectangle->SetVisible(false);
     WarningTicks = 0;
     WarningHoldTicks = 50;
     WarningTimer->SetEnabled(false);
 
-    // 20.
+    // The toolbar's hold and fade: 200 ticks of 20 ms, not running.
     ToolbarTicks = 0;
     ToolbarHoldTicks = 200;
     ButtonsVisibleTimer->SetInterval(20);
     ButtonsVisibleTimer->SetEnabled(false);
 
-    // 21.
+    // Labels and buttons take the program's font size and height.
     ApplyTextControlSettings();
 
-    // 22.
+    // The outer size Enter restores when the user has maximised the window before any Enter.
     SavedWidth = static_cast<double>(Width());
     SavedHeight = static_cast<double>(Height());
 }

@@ -165,11 +165,19 @@ void TForm::HostMouseDown(float X, float Y, TMouseButton Button, TShiftState Shi
 
 void TForm::HostMouseMove(float X, float Y, TShiftState Shift)
 {
-    if (TControl* Holder = Captured()) {
+    if (TControl* Holder = Captured())
         Holder->MouseMove(Shift, X, Y);
-        return;
-    }
-    UpdateHover(X, Y, Shift);
+    else
+        UpdateHover(X, Y, Shift);
+    UpdateCursor(X, Y);
+}
+
+void TForm::UpdateCursor(float X, float Y)
+{
+    TControl const* Over = Captured();
+    if (Over == nullptr)
+        Over = ControlAt(X, Y);
+    FHost->SetCursor(Over != nullptr ? Over->Cursor() : TCursor::Default);
 }
 
 void TForm::HostMouseUp(float X, float Y, TMouseButton Button, TShiftState Shift)

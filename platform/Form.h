@@ -92,6 +92,9 @@ public:
 
 private:
     void UpdateHover(float X, float Y, TShiftState Shift);
+    // Gives the window the pointer shape of the control under (X, Y), or of the trackbar being
+    // dragged; the default shape over no control.
+    void UpdateCursor(float X, float Y);
     bool ChangeHover(TControl* Under);
     // The pressed control while it holds the pointer (a trackbar being dragged), else nullptr.
     TControl* Captured() const;

@@ -15,10 +15,15 @@ void TMemo::SetWordWrap(bool Value)
     Repaint();
 }
 
-// A positive delta (wheel turned away from the user) scrolls towards the first line.
+void TMemo::SetScrollLimit(float Limit)
+{
+    FScrollLimit = std::max(0.0f, Limit);
+    ScrollOffset = std::clamp(ScrollOffset, 0.0f, FScrollLimit);
+}
+
 void TMemo::MouseWheel(float Delta)
 {
-    ScrollOffset = std::max(0.0f, ScrollOffset - Delta);
+    ScrollOffset = std::clamp(ScrollOffset - Delta, 0.0f, FScrollLimit);
     Repaint();
 }
 

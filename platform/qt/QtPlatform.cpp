@@ -58,11 +58,12 @@ struct TStartupMessages {
 
 } // namespace
 
-TQtPlatform::TQtPlatform(int Argc, char** Argv)
-    : FArgc(Argc)
+TQtPlatform::TQtPlatform(char const* ProgramName)
+    : FProgramName(ProgramName != nullptr && *ProgramName != '\0' ? ProgramName : "zelvane")
 {
+    FArgv[0] = FProgramName.data();
     TStartupMessages::Previous = qInstallMessageHandler(&TStartupMessages::Hold);
-    FApplication = std::make_unique<QApplication>(FArgc, Argv);
+    FApplication = std::make_unique<QApplication>(FArgc, FArgv.data());
     TStartupMessages::PassOn();
     // The installed menu entry's id: Wayland compositors take it as the window's app id and show
     // the entry's name and icon for the window; on X11 it is set as a window property.
@@ -169,23 +170,6 @@ void TQtPlatform::Post(std::function<void()> Call)
 bool TQtPlatform::HasScreenService() const
 {
     return QGuiApplication::primaryScreen() != nullptr;
-}
-
-TScreenOrientation TQtPlatform::Orientation() const
-{
-    QScreen const* const Screen = QGuiApplication::primaryScreen();
-    if (Screen == nullptr)
-        return TScreenOrientation::Landscape;
-    switch (Screen->primaryOrientation()) {
-    case Qt::PortraitOrientation:
-        return TScreenOrientation::Portrait;
-    case Qt::InvertedPortraitOrientation:
-        return TScreenOrientation::InvertedPortrait;
-    case Qt::InvertedLandscapeOrientation:
-        return TScreenOrientation::InvertedLandscape;
-    default:
-        return TScreenOrientation::Landscape;
-    }
 }
 
 std::int32_t TQtPlatform::Width() const

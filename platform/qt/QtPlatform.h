@@ -6,10 +6,12 @@
 
 #include "platform/Platform.h"
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 class QApplication;
 class QTimer;
@@ -19,8 +21,10 @@ namespace Zelvane {
 class TQtPlatform final : public IPlatform, IClock, ITimerHost, IMainThread, IScreen {
 public:
     // Creates the QApplication (which needs a display) and installs this as the process's
-    // platform; the destructor uninstalls it. Argv must outlive the platform.
-    TQtPlatform(int Argc, char** Argv);
+    // platform; the destructor uninstalls it. Qt is given the program's name alone: the program
+    // takes no command-line options, so none of Qt's (-qwindowtitle, -qwindowgeometry, ...)
+    // can change the window.
+    explicit TQtPlatform(char const* ProgramName);
     ~TQtPlatform() override;
     TQtPlatform(TQtPlatform const&) = delete;
     TQtPlatform& operator=(TQtPlatform const&) = delete;
@@ -53,9 +57,11 @@ public:
     // IMainThread
     bool IsMainThread() const override;
     void Post(std::function<void()> Call) override;
-    // IScreen: the primary screen, in device-independent pixels (scale 1).
+    // IScreen: the primary screen, in device-independent pixels (scale 1). A desktop has no
+    // orientation sensor, so the orientation is always Landscape, also on a screen taller than
+    // wide: the form takes Portrait for a rotated camera frame.
     bool HasScreenService() const override;
-    TScreenOrientation Orientation() const override;
+    TScreenOrientation Orientation() const override { return TScreenOrientation::Landscape; }
     float Scale() const override { return 1.0f; }
     std::int32_t Width() const override;
     std::int32_t Height() const override;
@@ -66,7 +72,10 @@ public:
     void Guard(std::function<void()> const& Call);
 
 private:
-    int FArgc; // QApplication keeps a reference to it
+    // QApplication keeps references to the argument count and vector for its whole life.
+    std::string FProgramName;
+    std::array<char*, 2> FArgv {};
+    int FArgc = 1;
     std::unique_ptr<QApplication> FApplication;
     // One QTimer per timer that has ever run; a stopped one stays for reuse, so that a timer can
     // stop itself from its own tick without its QTimer being destroyed under it.

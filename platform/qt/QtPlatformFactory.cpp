@@ -4,9 +4,9 @@
 
 namespace Zelvane {
 
-std::unique_ptr<IPlatform> CreateQtPlatform(int& Argc, char** Argv)
+std::unique_ptr<IPlatform> CreateQtPlatform(char const* ProgramName)
 {
-    return std::make_unique<TQtPlatform>(Argc, Argv);
+    return std::make_unique<TQtPlatform>(ProgramName);
 }
 
 } // namespace Zelvane

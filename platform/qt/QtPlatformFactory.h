@@ -8,7 +8,7 @@
 
 namespace Zelvane {
 
-// Creates the Qt application and the platform on it. Argc and Argv must outlive the platform.
-std::unique_ptr<IPlatform> CreateQtPlatform(int& Argc, char** Argv);
+// Creates the Qt application and the platform on it; Qt sees the program's name and no options.
+std::unique_ptr<IPlatform> CreateQtPlatform(char const* ProgramName);
 
 } // namespace Zelvane

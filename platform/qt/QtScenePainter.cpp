@@ -298,7 +298,7 @@ void TQtScenePainter::PaintMemo(TMemo& Memo, QRectF const& Area)
         Height = TextHeight(TextWidth);
     }
     qreal const MaxOffset = std::max<qreal>(0, Height - View.height());
-    Memo.ScrollOffset = static_cast<float>(std::clamp<qreal>(Memo.ScrollOffset, 0, MaxOffset));
+    Memo.SetScrollLimit(static_cast<float>(MaxOffset));
 
     FPainter.save();
     FPainter.setClipRect(View, Qt::IntersectClip);

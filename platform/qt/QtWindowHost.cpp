@@ -2,6 +2,7 @@
 
 #include "platform/Control.h"
 #include "platform/Form.h"
+#include "platform/qt/QtInput.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtScenePainter.h"
 
@@ -25,87 +26,20 @@ namespace {
 constexpr int FrameLookInterval = 50;
 constexpr int FrameLookLimit = 100;
 
-TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, bool DoubleClick = false)
+// The frame assumed for a bordered window until the window manager has framed it (a usual X11
+// frame: 4-pixel borders under a 30-pixel title), so that the outer size read before the first
+// show is near the truth.
+QMargins const DefaultFrame(4, 30, 4, 4);
+
+// Borderless and maximised is the form's full screen: Qt's full-screen state, which covers the
+// whole screen with its panels and docks, where maximised covers only the work area.
+Qt::WindowStates StateForBorder(Qt::WindowStates State, bool Frameless)
 {
-    TShiftState State;
-    State.Shift = Modifiers.testFlag(Qt::ShiftModifier);
-    State.Alt = Modifiers.testFlag(Qt::AltModifier);
-    State.Ctrl = Modifiers.testFlag(Qt::ControlModifier);
-    State.DoubleClick = DoubleClick;
+    if (Frameless && State.testFlag(Qt::WindowMaximized))
+        return (State & ~Qt::WindowMaximized) | Qt::WindowFullScreen;
+    if (!Frameless && State.testFlag(Qt::WindowFullScreen))
+        return (State & ~Qt::WindowFullScreen) | Qt::WindowMaximized;
     return State;
-}
-
-// The classic virtual key code of a Qt key: letters and digits keep their ASCII codes, the named
-// keys get their usual codes, and any other key its low 16 bits.
-std::uint16_t VirtualKeyOf(int Key)
-{
-    if ((Key >= Qt::Key_A && Key <= Qt::Key_Z) || (Key >= Qt::Key_0 && Key <= Qt::Key_9))
-        return static_cast<std::uint16_t>(Key);
-    if (Key >= Qt::Key_F1 && Key <= Qt::Key_F24)
-        return static_cast<std::uint16_t>(112 + (Key - Qt::Key_F1));
-    switch (Key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return VkReturn;
-    case Qt::Key_Escape:
-        return VkEscape;
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return 9;
-    case Qt::Key_Shift:
-        return 16;
-    case Qt::Key_Control:
-        return 17;
-    case Qt::Key_Alt:
-        return 18;
-    case Qt::Key_Pause:
-        return 19;
-    case Qt::Key_CapsLock:
-        return 20;
-    case Qt::Key_Space:
-        return 32;
-    case Qt::Key_PageUp:
-        return 33;
-    case Qt::Key_PageDown:
-        return 34;
-    case Qt::Key_End:
-        return 35;
-    case Qt::Key_Home:
-        return 36;
-    case Qt::Key_Left:
-        return 37;
-    case Qt::Key_Up:
-        return 38;
-    case Qt::Key_Right:
-        return 39;
-    case Qt::Key_Down:
-        return 40;
-    case Qt::Key_Insert:
-        return 45;
-    case Qt::Key_Delete:
-        return 46;
-    default:
-        return static_cast<std::uint16_t>(Key & 0xFFFF);
-    }
-}
-
-bool MouseButtonOf(Qt::MouseButton Button, TMouseButton& Result)
-{
-    switch (Button) {
-    case Qt::LeftButton:
-        Result = TMouseButton::Left;
-        return true;
-    case Qt::RightButton:
-        Result = TMouseButton::Right;
-        return true;
-    case Qt::MiddleButton:
-        Result = TMouseButton::Middle;
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -140,16 +74,23 @@ QMargins TQtWindowHost::CurrentFrame() const
         Outer.bottom() - Inner.bottom());
 }
 
-QMargins TQtWindowHost::FrameMargins() const
+QMargins TQtWindowHost::FrameMargins(bool* Estimated) const
 {
+    if (Estimated != nullptr)
+        *Estimated = false;
     if (FBorderStyle == TBorderStyle::None)
         return {};
     // A maximised window has the frame it has now; a normal one the frame learnt while it was
     // settled in the normal state, since Qt hears of the window manager's new frame only some
     // time after a change of state or border.
-    if (isMaximized() || isFullScreen() || FKnownFrame.isNull())
-        return CurrentFrame();
-    return FKnownFrame;
+    if (!isMaximized() && !isFullScreen() && !FKnownFrame.isNull())
+        return FKnownFrame;
+    QMargins const Current = CurrentFrame();
+    if (!Current.isNull() || !FKnownFrame.isNull())
+        return Current;
+    if (Estimated != nullptr)
+        *Estimated = true;
+    return DefaultFrame;
 }
 
 void TQtWindowHost::NoteFrame()
@@ -178,23 +119,40 @@ std::int32_t TQtWindowHost::Top() const
 
 std::int32_t TQtWindowHost::Width() const
 {
-    QMargins const Frame = FrameMargins();
-    return width() + Frame.left() + Frame.right();
+    bool Estimated = false;
+    QMargins const Frame = FrameMargins(&Estimated);
+    int const Outer = width() + Frame.left() + Frame.right();
+    if (Estimated)
+        FEstimatedWidth = { Outer, width() };
+    return Outer;
 }
 
 std::int32_t TQtWindowHost::Height() const
 {
-    QMargins const Frame = FrameMargins();
-    return height() + Frame.top() + Frame.bottom();
+    bool Estimated = false;
+    QMargins const Frame = FrameMargins(&Estimated);
+    int const Outer = height() + Frame.top() + Frame.bottom();
+    if (Estimated)
+        FEstimatedHeight = { Outer, height() };
+    return Outer;
+}
+
+int TQtWindowHost::ClientExtent(int Outer, int FrameSum, TEstimatedExtent const& Estimate, bool FrameEstimated)
+{
+    if (!FrameEstimated && Estimate.Outer != 0 && Outer == Estimate.Outer)
+        return Estimate.Client;
+    return Outer - FrameSum;
 }
 
 void TQtWindowHost::SetBounds(std::int32_t NewLeft, std::int32_t NewTop, std::int32_t NewWidth, std::int32_t NewHeight)
 {
     // The form places the window itself from now on.
     FCentreWhenFramed = false;
-    QMargins const Frame = FrameMargins();
-    setGeometry(NewLeft + Frame.left(), NewTop + Frame.top(), std::max(NewWidth - Frame.left() - Frame.right(), 1),
-        std::max(NewHeight - Frame.top() - Frame.bottom(), 1));
+    bool Estimated = false;
+    QMargins const Frame = FrameMargins(&Estimated);
+    int const NewClientWidth = ClientExtent(NewWidth, Frame.left() + Frame.right(), FEstimatedWidth, Estimated);
+    int const NewClientHeight = ClientExtent(NewHeight, Frame.top() + Frame.bottom(), FEstimatedHeight, Estimated);
+    setGeometry(NewLeft + Frame.left(), NewTop + Frame.top(), std::max(NewClientWidth, 1), std::max(NewClientHeight, 1));
 }
 
 TWindowState TQtWindowHost::WindowState() const
@@ -215,7 +173,7 @@ void TQtWindowHost::SetWindowState(TWindowState State)
     if (!isVisible()) {
         Qt::WindowStates Flags = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
         if (State == TWindowState::Maximized)
-            Flags |= Qt::WindowMaximized;
+            Flags |= FBorderStyle == TBorderStyle::None ? Qt::WindowFullScreen : Qt::WindowMaximized;
         else if (State == TWindowState::Minimized)
             Flags |= Qt::WindowMinimized;
         setWindowState(Flags);
@@ -226,7 +184,10 @@ void TQtWindowHost::SetWindowState(TWindowState State)
         showNormal();
         break;
     case TWindowState::Maximized:
-        showMaximized();
+        if (FBorderStyle == TBorderStyle::None)
+            showFullScreen();
+        else
+            showMaximized();
         break;
     case TWindowState::Minimized:
         showMinimized();
@@ -246,7 +207,7 @@ void TQtWindowHost::SetBorderStyle(TBorderStyle Style)
     // Changing the flags re-creates the native window hidden; Qt wants it shown again, with the
     // state and place it had.
     bool const WasVisible = isVisible();
-    Qt::WindowStates const State = windowState();
+    Qt::WindowStates const State = StateForBorder(windowState(), Frameless);
     QRect const Place = geometry();
     setWindowFlag(Qt::FramelessWindowHint, Frameless);
     setGeometry(Place);
@@ -362,13 +323,13 @@ void TQtWindowHost::closeEvent(QCloseEvent* Event)
 
 void TQtWindowHost::Press(QMouseEvent* Event, bool DoubleClick)
 {
-    TMouseButton Button;
-    if (!MouseButtonOf(Event->button(), Button))
+    std::optional<TMouseButton> const Button = MouseButtonOf(Event->button());
+    if (!Button)
         return;
     QPointF const At = Event->position();
     TShiftState const Shift = ShiftStateOf(Event->modifiers(), DoubleClick);
     FPlatform.Guard([&] {
-        FForm.HostMouseDown(static_cast<float>(At.x()), static_cast<float>(At.y()), Button, Shift);
+        FForm.HostMouseDown(static_cast<float>(At.x()), static_cast<float>(At.y()), *Button, Shift);
     });
 }
 
@@ -389,22 +350,18 @@ void TQtWindowHost::mouseMoveEvent(QMouseEvent* Event)
     float const X = static_cast<float>(At.x());
     float const Y = static_cast<float>(At.y());
     TShiftState const Shift = ShiftStateOf(Event->modifiers());
-    FPlatform.Guard([&] {
-        FForm.HostMouseMove(X, Y, Shift);
-        TControl const* const Under = FForm.ControlAt(X, Y);
-        SetCursor(Under != nullptr ? Under->Cursor() : TCursor::Default);
-    });
+    FPlatform.Guard([&] { FForm.HostMouseMove(X, Y, Shift); });
 }
 
 void TQtWindowHost::mouseReleaseEvent(QMouseEvent* Event)
 {
-    TMouseButton Button;
-    if (!MouseButtonOf(Event->button(), Button))
+    std::optional<TMouseButton> const Button = MouseButtonOf(Event->button());
+    if (!Button)
         return;
     QPointF const At = Event->position();
     TShiftState const Shift = ShiftStateOf(Event->modifiers());
     FPlatform.Guard([&] {
-        FForm.HostMouseUp(static_cast<float>(At.x()), static_cast<float>(At.y()), Button, Shift);
+        FForm.HostMouseUp(static_cast<float>(At.x()), static_cast<float>(At.y()), *Button, Shift);
     });
 }
 

@@ -33,7 +33,8 @@ public:
     TWindowState WindowState() const override;
     void SetWindowState(TWindowState State) override;
     TBorderStyle BorderStyle() const override { return FBorderStyle; }
-    // None makes a frameless window, which fills the whole screen when maximised.
+    // None makes a frameless window, which covers the whole screen when maximised (panels and
+    // docks too).
     void SetBorderStyle(TBorderStyle Style) override;
 
     void Show(bool Centred) override;
@@ -57,9 +58,20 @@ protected:
 private:
     // The frame around the client area as Qt knows it now.
     QMargins CurrentFrame() const;
+    // An outer extent answered from DefaultFrame, with the client extent it was computed from.
+    struct TEstimatedExtent {
+        int Outer = 0;
+        int Client = 0;
+    };
     // The frame the window has, or will have once the window manager has caught up: none when
-    // borderless; in the normal state the frame learnt there.
-    QMargins FrameMargins() const;
+    // borderless; in the normal state the frame learnt there; DefaultFrame (Estimated set)
+    // before the window manager has framed the window at all.
+    QMargins FrameMargins(bool* Estimated = nullptr) const;
+    // The client extent for an outer extent asked for. An outer extent that this window answered
+    // from DefaultFrame before it knew its frame (the form keeps the outer size it read while
+    // being built) stands for the client extent it was computed from, once the real frame is
+    // known; any other is the outer extent less the frame.
+    static int ClientExtent(int Outer, int FrameSum, TEstimatedExtent const& Estimate, bool FrameEstimated);
     // Learns the normal state's frame, when the window is settled in that state and framed.
     void NoteFrame();
     // Puts the frame's centre on the primary screen's centre.
@@ -70,6 +82,9 @@ private:
     TForm& FForm;
     TBorderStyle FBorderStyle = TBorderStyle::Sizeable;
     QMargins FKnownFrame;
+    // Written by the outer-size getters, which answer from DefaultFrame before the frame is known.
+    mutable TEstimatedExtent FEstimatedWidth;
+    mutable TEstimatedExtent FEstimatedHeight;
     TCursor FCursor = TCursor::Default;
     // Close() was called: the next close event is accepted.
     bool FClosing = false;

@@ -7,8 +7,8 @@
 #    headless backend has no input devices, so no key can reach the program there.
 # 2. On weston's X11 backend inside a private X server, where xdotool's keys reach weston and weston
 #    passes them to the focused Wayland client: a click on the camera icon starts the test camera
-#    and the snake picture is painted (black but for the moving ball, and changing); Enter makes the window borderless and maximised
-#    (on Wayland it covers the desktop but for the shell's panel), Enter again brings the frame
+#    and the snake picture is painted (black but for the moving ball, and changing); Enter makes the
+#    window borderless over the whole output, the shell's panel too, Enter again brings the frame
 #    back and the program stays up, and Esc ends it with status 0.
 # Wayland lets no client place its own window: the centring the program asks for is ignored, and
 # nothing may fail or wait because of it.
@@ -219,7 +219,7 @@ awk -v A="$Lit" 'BEGIN { exit !(A < 0.2) }' || Fail "no snake picture after a cl
 awk -v A="$Changed" 'BEGIN { exit !(A > 0.0005) }' || Fail "the snake picture does not change"
 
 PressKey Return
-ShotWait 10 WindowAtLeast 1000 700 || Fail "Enter did not make the window cover the desktop: ${ChangedWidth}x${ChangedHeight}"
+ShotWait 10 WindowAtLeast 1024 768 || Fail "Enter did not make the window cover the whole output: ${ChangedWidth}x${ChangedHeight}"
 Note "after Enter: ${ChangedWidth}x${ChangedHeight}"
 cp "$E2eShots/wayland-window.png" "$E2eShots/wayland-enter.png"
 # Enter again brings the frame back. The window asks to be normal again at its earlier size, but

@@ -2,7 +2,9 @@
 # The real program in a real window under an X server with a window manager, with the test
 # camera: caption, first size and place, Enter into borderless full screen and back, Enter on a
 # window maximised by the window manager, Esc to end with exit status 0; the picture is checked on
-# screenshots.
+# screenshots. The window manager keeps a band at the top of the screen free, as for a desktop
+# panel: full screen must cover it too. The program is started with Qt's window options, which
+# must change nothing: it reads no command line.
 #
 # Usage: window.sh PATH-TO-ZELVANE
 set -euo pipefail
@@ -46,8 +48,12 @@ NormalFramed() {
     [ "$OuterWidth" -lt $ScreenWidth ] && [ "$FrameTop" -gt 0 ] && [ "$FrameBottom" -gt 0 ]
 }
 
+PanelHeight=30
+E2eWmConfig="$E2eWork/openbox-rc.xml"
+sed '/<margins>/,/<\/margins>/ s|<top>0</top>|<top>'$PanelHeight'</top>|' /etc/xdg/openbox/rc.xml >"$E2eWmConfig"
+grep -q "<top>$PanelHeight</top>" "$E2eWmConfig" || Fail "no margins in openbox's rc.xml to keep a panel's band free"
 StartX "${ScreenWidth}x${ScreenHeight}"
-StartApp "$Program"
+StartApp "$Program" -qwindowtitle Other -qwindowgeometry 300x200+10+10
 
 # The window manager frames the window and the program centres it once the frame is known.
 WaitFor 10 OuterCentred $ScreenWidth $ScreenHeight $Tolerance || true
@@ -65,8 +71,28 @@ sleep 0.5
 Shot start
 CheckPicture start
 
-# Enter: borderless, and the client area covers the whole screen.
+# Maximised by the window manager (a double click on the title bar), Enter brings the window back
+# to the normal state, framed and centred, instead of entering full screen, with the outer size
+# it had at the end of start-up: the 640x480 client area in its frame. This comes first, before
+# any Enter has saved the outer size: the size saved while the program was built counts.
+xdotool mousemove $(( OuterX + OuterWidth / 3 )) $(( OuterY + FrameTop / 2 )) click --repeat 2 --delay 100 1
+WaitFor 10 MaximisedFramed || Fail "a double click on the title bar did not maximise the window: $(DescribeGeometry)"
+Note "maximised by the window manager: $(DescribeGeometry)"
+# The window manager keeps the panel's band free, so the full screen below covers a panel.
+[ "$OuterY" -ge $PanelHeight ] || Fail "the maximised window covers the panel's band: $(DescribeGeometry)"
 PressKey Return
+WaitFor 10 NormalFramed || Fail "Enter did not bring the maximised window back: $(DescribeGeometry)"
+WaitFor 10 OuterCentred $ScreenWidth $ScreenHeight $Tolerance || true
+ReadGeometry
+Note "back from maximised: $(DescribeGeometry)"
+[ "$ClientWidth" -eq 640 ] && [ "$ClientHeight" -eq 480 ] ||
+    Fail "client area after leaving the maximised state is ${ClientWidth}x${ClientHeight}, not 640x480: $(DescribeGeometry)"
+[ "$OuterWidth" -eq "$SavedOuterWidth" ] && [ "$OuterHeight" -eq "$SavedOuterHeight" ] ||
+    Fail "outer size after leaving the maximised state is ${OuterWidth}x${OuterHeight}, not ${SavedOuterWidth}x${SavedOuterHeight}"
+OuterCentred $ScreenWidth $ScreenHeight $Tolerance || Fail "the window is not centred after leaving the maximised state: $(DescribeGeometry)"
+
+# Enter, the keypad's: borderless, and the client area covers the whole screen.
+PressKey KP_Enter
 WaitFor 10 ClientCovers 0 0 $ScreenWidth $ScreenHeight ||
     Fail "Enter did not make a borderless window over the whole screen: $(DescribeGeometry)"
 Note "full screen: $(DescribeGeometry)"
@@ -75,8 +101,8 @@ Shot full-screen
 ReadGeometry
 CheckPicture full-screen
 
-# Enter again: the outer size from before, framed and centred.
-PressKey Return
+# Enter again, with Shift, which must not matter: the outer size from before, framed and centred.
+PressKey shift+Return
 WaitFor 10 ClientIs 640 480 || Fail "the second Enter did not bring back the 640x480 client area: $(DescribeGeometry)"
 WaitFor 10 OuterCentred $ScreenWidth $ScreenHeight $Tolerance || true
 ReadGeometry
@@ -88,23 +114,6 @@ OuterCentred $ScreenWidth $ScreenHeight $Tolerance || Fail "the window is not ce
 sleep 0.5
 Shot restored
 CheckPicture restored
-
-# Maximised by the window manager (a double click on the title bar), Enter brings the window back
-# to the normal state, framed and centred, instead of entering full screen. Its outer size is the
-# one it had at the end of start-up: 640x480 when the program could not know the frame yet, else
-# the framed size of before.
-xdotool mousemove $(( OuterX + OuterWidth / 3 )) $(( OuterY + FrameTop / 2 )) click --repeat 2 --delay 100 1
-WaitFor 10 MaximisedFramed || Fail "a double click on the title bar did not maximise the window: $(DescribeGeometry)"
-Note "maximised by the window manager: $(DescribeGeometry)"
-PressKey Return
-WaitFor 10 NormalFramed || Fail "Enter did not bring the maximised window back: $(DescribeGeometry)"
-WaitFor 10 OuterCentred $ScreenWidth $ScreenHeight $Tolerance || true
-ReadGeometry
-Note "back from maximised: $(DescribeGeometry)"
-{ [ "$OuterWidth" -eq 640 ] && [ "$OuterHeight" -eq 480 ]; } ||
-    { [ "$OuterWidth" -eq "$SavedOuterWidth" ] && [ "$OuterHeight" -eq "$SavedOuterHeight" ]; } ||
-    Fail "outer size after leaving the maximised state is ${OuterWidth}x${OuterHeight}"
-OuterCentred $ScreenWidth $ScreenHeight $Tolerance || Fail "the window is not centred after leaving the maximised state: $(DescribeGeometry)"
 
 # Esc: the window closes and the program ends with status 0.
 PressKey Escape

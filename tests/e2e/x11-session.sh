@@ -11,6 +11,8 @@ E2eXvfbPid=""
 E2eWmPid=""
 E2eAppPid=""
 E2eXError=""
+# An openbox configuration file for StartX (openbox's own when empty).
+E2eWmConfig=${E2eWmConfig:-}
 # Screenshots stay after the run, for a person to look at.
 E2eShots=${ZELVANE_E2E_SHOTS:-$PWD/screenshots}
 mkdir -p "$E2eShots"
@@ -75,7 +77,7 @@ TryStartX() {
 
     export XDG_RUNTIME_DIR="$E2eWork/runtime"
     mkdir -m 700 -p "$XDG_RUNTIME_DIR"
-    openbox --sm-disable >"$E2eWork/openbox.log" 2>&1 &
+    openbox --sm-disable ${E2eWmConfig:+--config-file "$E2eWmConfig"} >"$E2eWork/openbox.log" 2>&1 &
     E2eWmPid=$!
     WaitFor 10 WmRunning || { E2eXError="openbox did not start: $(cat "$E2eWork/openbox.log")"; return 1; }
 }
@@ -92,12 +94,12 @@ WmRunning() {
     xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'
 }
 
-# StartApp PROGRAM: the program with the test camera on the X server; sets E2eAppPid and
-# E2eWindow (the id of its window called "Zelvane").
+# StartApp PROGRAM [ARGUMENT...]: the program with the test camera on the X server; sets
+# E2eAppPid and E2eWindow (the id of its window called "Zelvane").
 StartApp() {
     # A build with AddressSanitizer checks for leaks at exit; those of system libraries are not ours.
     LSAN_OPTIONS="suppressions=$E2eDir/../lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-        ZELVANE_CAMERA=test QT_QPA_PLATFORM=xcb "$1" >"$E2eWork/app.log" 2>&1 &
+        ZELVANE_CAMERA=test QT_QPA_PLATFORM=xcb "$@" >"$E2eWork/app.log" 2>&1 &
     E2eAppPid=$!
     E2eWindow=$(timeout 10 xdotool search --sync --onlyvisible --name '^Zelvane$' | head -n 1) ||
         Fail "no window called Zelvane within 10 s; program output: $(cat "$E2eWork/app.log")"

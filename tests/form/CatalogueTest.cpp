@@ -70,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Catalogue,
         TCatalogueCase { "HigherRateLaterReplacesAllFields",
             { Rates(640, 480, 15, 1, 15), Rates(640, 480, 30, 5, 30) }, { Rates(640, 480, 30, 5, 30) },
             Rates(640, 480, 30, 5, 30), { Rates(640, 480, 30, 5, 30) }, "Camera width = 640, height = 480", 0 },
+        TCatalogueCase { "Equal640x480RatesKeepTheEarlierDefault",
+            { Rates(640, 480, 30, 5, 30), Rates(640, 480, 30, 10, 30) }, { Rates(640, 480, 30, 5, 30) },
+            Rates(640, 480, 30, 5, 30), { Rates(640, 480, 30, 5, 30) }, "Camera width = 640, height = 480", 0 },
         TCatalogueCase { "EqualRatesKeepTheEarlier",
             { Rates(320, 240, 30, 5, 30), Rates(320, 240, 30, 10, 30) }, { Rates(320, 240, 30, 5, 30) }, NoDefault, {},
             DesignLabel, 0 },
@@ -98,6 +101,17 @@ TEST_F(CustomSetting, LabelAndTrackBarFollowOnlyAnExactMatch)
     EXPECT_EQ(Form->CameraResolutionsLabel->Text(), "Camera width = 1280, height = 720");
     EXPECT_EQ(Form->CameraResolutionsTrackBar->Value(), 2.0f);
     EXPECT_FALSE(Form->ResolutionChanged);
+}
+
+// A rebuild with a camera of other modes names only the new entries: the labels of before go.
+TEST_F(CustomSetting, ARebuildWithOtherModesReplacesTheLabels)
+{
+    Build(WebcamModes(), false);
+    Camera->Modes[TCameraKind::Default] = { Mode(800, 600, 30), Mode(640, 480, 30) };
+    Form->GetCameraAllResolutions();
+    ASSERT_EQ(Form->ResolutionLabels->Count(), 2);
+    EXPECT_EQ(Form->ResolutionLabels->Get(0), "Camera width = 800, height = 600");
+    EXPECT_EQ(Form->ResolutionLabels->Get(1), "Camera width = 640, height = 480");
 }
 
 // Rebuilding while the camera runs reads the mode back into the picture geometry.

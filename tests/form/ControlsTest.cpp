@@ -51,19 +51,119 @@ INSTANTIATE_TEST_SUITE_P(Cases, Layout,
 
 using Controls = FormFixture;
 
-TEST_F(Controls, SettingsPanelIsCentredAroundTheTrackBar)
+struct TPanelCase {
+    char const* Name;
+    float LabelY; // the label's offset in the rectangle, which makes the rectangle taller
+    float TrackBarHeight;
+    float TrackBarY, RectangleY, RectangleHeight, OKButtonY;
+};
+
+class SettingsPanel : public FormFixture, public ::testing::WithParamInterface<TPanelCase> { };
+
+// The panel is centred around the trackbar; the gap above it is the trackbar's height, not the
+// rectangle's (the two differ in every case but the first).
+TEST_P(SettingsPanel, IsCentredAroundTheTrackBar)
 {
+    TPanelCase const& Case = GetParam();
     Build();
+    Form->CameraResolutionsLabel->SetY(Case.LabelY);
+    Form->CameraResolutionsTrackBar->SetHeight(Case.TrackBarHeight);
     Window().UserResizeClient(1000, 500);
     EXPECT_FLOAT_EQ(Form->CameraResolutionsTrackBar->X(), 360);
-    EXPECT_FLOAT_EQ(Form->CameraResolutionsTrackBar->Y(), 240);
+    EXPECT_FLOAT_EQ(Form->CameraResolutionsTrackBar->Y(), Case.TrackBarY);
     EXPECT_FLOAT_EQ(Form->CameraResolutionsRectangle->X(), 360);
-    EXPECT_FLOAT_EQ(Form->CameraResolutionsRectangle->Y(), 210);
+    EXPECT_FLOAT_EQ(Form->CameraResolutionsRectangle->Y(), Case.RectangleY);
     EXPECT_FLOAT_EQ(Form->CameraResolutionsRectangle->Width(), 280);
-    EXPECT_FLOAT_EQ(Form->CameraResolutionsRectangle->Height(), 20);
+    EXPECT_FLOAT_EQ(Form->CameraResolutionsRectangle->Height(), Case.RectangleHeight);
     EXPECT_FLOAT_EQ(Form->CameraResolutionsLabel->Width(), 272);
     EXPECT_FLOAT_EQ(Form->OKButton->X(), 459.5f);
-    EXPECT_FLOAT_EQ(Form->OKButton->Y(), 270);
+    EXPECT_FLOAT_EQ(Form->OKButton->Y(), Case.OKButtonY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsPanel,
+    ::testing::Values(TPanelCase { "AsBuilt", 0, 20, 240, 210, 20, 270 },
+        TPanelCase { "TallerRectangle", 12, 20, 240, 210, 32, 270 },
+        TPanelCase { "TallerTrackBar", 0, 40, 230, 180, 20, 280 }),
+    [](auto const& Info) { return std::string(Info.param.Name); });
+
+struct TTruncationCase {
+    char const* Name;
+    float X, Y;
+    TIconPlacement Expected; // after the press
+};
+
+class PressedPlacement : public FormFixture, public ::testing::WithParamInterface<TTruncationCase> { };
+
+// The press records the icon's resting Left and Top truncated toward zero, never rounded, and
+// the release puts the icon there.
+TEST_P(PressedPlacement, IsTruncatedTowardZero)
+{
+    TTruncationCase const& Case = GetParam();
+    Build();
+    TRectangle& Icon = *Form->CameraIconRectangle;
+    Icon.SetX(Case.X);
+    Icon.SetY(Case.Y);
+    Form->CameraIconRectangleMouseDown(&Icon, TMouseButton::Left, {}, 0, 0);
+    EXPECT_EQ(Form->CameraIconPlacement, Case.Expected);
+    Form->CameraIconRectangleMouseUp(&Icon, TMouseButton::Left, {}, 0, 0);
+    EXPECT_FLOAT_EQ(Icon.X(), static_cast<float>(Case.Expected.Left));
+    EXPECT_FLOAT_EQ(Icon.Y(), static_cast<float>(Case.Expected.Top));
+}
+
+// The camera icon is 51.2 x 51.2 in the 640 x 480 window.
+INSTANTIATE_TEST_SUITE_P(Cases, PressedPlacement,
+    ::testing::Values(TTruncationCase { "FractionsAboveHalf", 100.75f, 50.5f, { 100, 50, 126, 76 } },
+        TTruncationCase { "NegativeFractions", -9.7f, -0.7f, { -9, 0, 15, 24 } }),
+    [](auto const& Info) { return std::string(Info.param.Name); });
+
+// A release handler of another icon changes nothing: the pressed icon stays enlarged, alone taking
+// pointer input, with its hold stopwatch running. Its own release stops that stopwatch.
+TEST_F(Controls, OnlyThePressedIconsReleaseActs)
+{
+    Build();
+    TZelvaneMainForm& Main = *Form;
+    TRectangle& Icon = *Main.CameraIconRectangle;
+    Main.HostMouseDown(320, 192, TMouseButton::Left, {});
+    ASSERT_EQ(Main.PressedIcon, 2);
+    float const PressedX = Icon.X();
+    using TRelease = void (TZelvaneMainForm::*)(TObject*);
+    using TUp = void (TZelvaneMainForm::*)(TObject*, TMouseButton, TShiftState, float, float);
+    std::pair<TRelease, TUp> const Others[] = {
+        { &TZelvaneMainForm::AboutIconRectangleMouseLeave, &TZelvaneMainForm::AboutIconRectangleMouseUp },
+        { &TZelvaneMainForm::EyeIconRectangleMouseLeave, &TZelvaneMainForm::EyeIconRectangleMouseUp },
+        { &TZelvaneMainForm::SwitchFrontAndBackCameraIconRectangleMouseLeave,
+            &TZelvaneMainForm::SwitchFrontAndBackCameraIconRectangleMouseUp },
+        { &TZelvaneMainForm::SettingsIconRectangleMouseLeave, &TZelvaneMainForm::SettingsIconRectangleMouseUp },
+    };
+    for (auto const& [Leave, Up] : Others) {
+        (Main.*Leave)(nullptr);
+        (Main.*Up)(nullptr, TMouseButton::Left, {}, 0, 0);
+    }
+    EXPECT_FLOAT_EQ(Icon.ScaleX(), 1.3f);
+    EXPECT_FLOAT_EQ(Icon.X(), PressedX);
+    EXPECT_FALSE(Main.OutputRectangle->HitTest());
+    EXPECT_TRUE(Main.PressStopwatch.IsRunning());
+
+    Platform.AdvanceMilliseconds(120);
+    Main.CameraIconRectangleMouseLeave(&Icon);
+    EXPECT_FALSE(Main.PressStopwatch.IsRunning());
+    EXPECT_FLOAT_EQ(Icon.ScaleX(), 1);
+    EXPECT_TRUE(Main.OutputRectangle->HitTest());
+    Platform.AdvanceMilliseconds(1000);
+    EXPECT_EQ(Main.PressStopwatch.ElapsedMilliseconds(), 120);
+}
+
+// The lookup puts the image into the icon's fill and leaves the icon's size alone.
+TEST_F(Controls, TheImageLookupLeavesTheIconsSize)
+{
+    Build();
+    TRectangle& Icon = *Form->EyeIconRectangle;
+    Icon.SetWidth(50);
+    Icon.SetHeight(30);
+    Form->LoadBitmapFromImageBook(&Icon, "eye_human");
+    EXPECT_TRUE(Shows(&Icon, "eye_human"));
+    EXPECT_EQ(Icon.Width(), 50.0f);
+    EXPECT_EQ(Icon.Height(), 30.0f);
 }
 
 // Pressing enlarges the icon about its centre and in front of the rest, and leaves only it
@@ -157,6 +257,32 @@ TEST_F(ClickRule, HoldTimeDecides)
     Click(501);
     EXPECT_EQ(Verdicts, (std::vector<bool> { true, false }));
 }
+
+struct TIgnoredPressCase {
+    char const* Name;
+    std::int64_t FirstHoldMs, GapMs, SecondHoldMs;
+};
+
+class ClickAfterAnIgnoredPress : public ClickRule, public ::testing::WithParamInterface<TIgnoredPressCase> { };
+
+// A press less than 500 ms after the accepted one is ignored; a click the platform raises for it
+// is judged by the hold stopwatch as the last release left it, the first press's hold time, not
+// by the time since that press nor by a stopwatch left running.
+TEST_P(ClickAfterAnIgnoredPress, IsJudgedByThePreviousHoldTime)
+{
+    TIgnoredPressCase const& Case = GetParam();
+    BuildWatching();
+    Click(Case.FirstHoldMs);
+    Platform.AdvanceMilliseconds(Case.GapMs);
+    Click(Case.SecondHoldMs);
+    EXPECT_EQ(Form->PressStopwatch.ElapsedMilliseconds(), Case.FirstHoldMs);
+    EXPECT_EQ(Verdicts, (std::vector<bool> { true, true }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClickAfterAnIgnoredPress,
+    ::testing::Values(TIgnoredPressCase { "LongSecondHold", 100, 50, 400 },
+        TIgnoredPressCase { "ShortSecondHold", 450, 40, 60 }),
+    [](auto const& Info) { return std::string(Info.param.Name); });
 
 TEST_F(ClickRule, PressesTooSoonAfterTheLastAcceptedOneGetNoFeedback)
 {

@@ -191,6 +191,23 @@ TEST_F(FramePass, AnEventWhileInactiveChangesNothing)
     EXPECT_TRUE(SamePixels(Output(), Picture));
 }
 
+// Stopping and starting the camera with its icon keeps the comparison: the first frame after the
+// restart is compared with the last one before it, not taken as a new first frame.
+TEST_F(FramePass, ACameraRestartKeepsTheComparison)
+{
+    Start();
+    auto Before = RandomFrame(32, 24, 14), After = RandomFrame(32, 24, 15);
+    Camera->DeliverFrame(*Before);
+    Form->CameraIconRectangleClick(Form->CameraIconRectangle);
+    ASSERT_FALSE(Form->CameraComponent->Active());
+    Platform.AdvanceMilliseconds(500);
+    Form->CameraIconRectangleClick(Form->CameraIconRectangle);
+    ASSERT_TRUE(Form->CameraComponent->Active());
+    EXPECT_FALSE(Form->FirstFrame);
+    Camera->DeliverFrame(*After);
+    EXPECT_TRUE(SamePixels(*Form->MotionBitmap, *Motion(*Mirrored(*After), *Mirrored(*Before))));
+}
+
 // A frame of another size restarts the comparison instead of walking past a bitmap's end.
 TEST_F(FramePass, AFrameOfAnotherSizeStartsTheComparisonAfresh)
 {

@@ -28,7 +28,9 @@ TEST_P(Letterbox, OutputRectIsTheLargestCentredRectangleOfTheFramesAspect)
     Form->GetCameraRectSize();
 
     EXPECT_EQ(Form->OutputRect, Case.Expected);
-    bool const Portrait = Case.Orientation == TScreenOrientation::Portrait;
+    bool const Portrait = Case.Orientation == TScreenOrientation::Portrait
+        || Case.Orientation == TScreenOrientation::InvertedPortrait;
+    EXPECT_EQ(Form->Landscape, Portrait ? 0 : 1);
     EXPECT_EQ(Form->SourceRect, (TRectF { 0, 0, static_cast<float>(Portrait ? Case.Frame.Height : Case.Frame.Width),
                                     static_cast<float>(Portrait ? Case.Frame.Width : Case.Frame.Height) }));
     // The output bitmap follows the drawing area.
@@ -48,6 +50,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, Letterbox,
         TLetterboxCase { "NeverActiveGivesSquare", {}, 800, 600, Landscape, { 100, 0, 700, 600 } },
         TLetterboxCase { "PortraitSwapsTheFrame", Mode(640, 480, 30), 800, 600, TScreenOrientation::Portrait,
             { 175, 0, 625, 600 } },
+        TLetterboxCase { "InvertedPortraitSwapsTheFrame", Mode(640, 480, 30), 800, 600,
+            TScreenOrientation::InvertedPortrait, { 175, 0, 625, 600 } },
+        TLetterboxCase { "InvertedLandscapeKeepsTheFrame", Mode(640, 480, 30), 1000, 600,
+            TScreenOrientation::InvertedLandscape, { 100, 0, 900, 600 } },
         TLetterboxCase { "EmptyArea", Mode(640, 480, 30), 0, 0, Landscape, { 0, 0, 0, 0 } }),
     [](auto const& Info) { return std::string(Info.param.Name); });
 
@@ -80,6 +86,11 @@ TEST_F(ScreenMetrics, FullScreenCorrectionAddsBackWhatTheWindowSystemLeavesOut)
     EXPECT_EQ(Form->ScreenHeight, 600.0);
     EXPECT_EQ(Form->OutputBitmap().Width(), 800);
     EXPECT_EQ(Form->OutputBitmap().Height(), 600);
+
+    // Leaving full screen forgets the caption: a normal window gets no correction.
+    Key(VkReturn);
+    EXPECT_EQ(Form->CaptionHeight, 0.0);
+    EXPECT_EQ(Form->ScreenHeight, static_cast<double>(Form->ClientHeight()));
 }
 
 // Without a screen service orientation and scale keep their values; the scale that would otherwise
@@ -132,6 +143,28 @@ TEST_F(ScreenMetrics, EnterTogglesFullScreenAndComesBackCentred)
     EXPECT_EQ(Form->ClientWidth(), 640);
     EXPECT_EQ(Form->ScreenWidth, 640.0);
 }
+
+class EnterWithModifiers : public FormFixture, public ::testing::WithParamInterface<TShiftState> { };
+
+// The modifiers are not looked at: Shift, Alt or Ctrl with Enter toggle full screen as well.
+TEST_P(EnterWithModifiers, TogglesFullScreen)
+{
+    Build();
+    Form->HostKeyDown(VkReturn, U'\r', GetParam());
+    EXPECT_EQ(Form->WindowState(), TWindowState::Maximized);
+    EXPECT_EQ(Form->BorderStyle(), TBorderStyle::None);
+    Form->HostKeyDown(VkReturn, U'\r', GetParam());
+    EXPECT_EQ(Form->WindowState(), TWindowState::Normal);
+    EXPECT_EQ(Form->BorderStyle(), TBorderStyle::Sizeable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EnterWithModifiers,
+    ::testing::Values(TShiftState { true, false, false, false }, TShiftState { false, true, false, false },
+        TShiftState { false, false, true, false }, TShiftState { true, true, true, false }),
+    [](auto const& Info) {
+        TShiftState const& Shift = Info.param;
+        return std::string(Shift.Shift ? "Shift" : "") + (Shift.Alt ? "Alt" : "") + (Shift.Ctrl ? "Ctrl" : "");
+    });
 
 // Only Enter overwrites the saved size: from the user's maximised state Enter restores the size
 // the window had at the end of construction.

@@ -111,14 +111,24 @@ TEST_F(StartState, AboutMemoHoldsTwelveLinesCentred)
 {
     Build();
     TMemo const& Memo = *Form->AboutMemo;
-    ASSERT_EQ(Memo.Lines.size(), 12u);
-    EXPECT_EQ(Memo.Lines[0], "Zelvane v.1.0");
-    EXPECT_EQ(Memo.Lines[5], "Press Enter for full screen mode.");
-    EXPECT_EQ(Memo.Lines[6], "Press Esc to exit program.");
-    for (std::size_t Empty : { 1u, 4u, 7u })
-        EXPECT_TRUE(Memo.Lines[Empty].empty()) << Empty;
-    for (std::size_t Credit = 8; Credit < 12; ++Credit)
-        EXPECT_FALSE(Memo.Lines[Credit].empty());
+    // The credits name what each project really does here, each with its project's address.
+    std::vector<std::string> const Expected {
+        "Zelvane v.1.0",
+        "",
+        "Some animals, like for example many species of snakes, have poor eyesight, however their eyes are still best "
+        "at detecting movement. Snakes have been known to glide past creatures that remain motionless.",
+        "The program simulates vision of the snake eye and demonstrates why the snake is unable to see you when you "
+        "have stopped moving.",
+        "",
+        "Press Enter for full screen mode.",
+        "Press Esc to exit program.",
+        "",
+        "Made by the Zelvane developers with Qt: https://www.qt.io",
+        "Camera input by GStreamer: https://gstreamer.freedesktop.org",
+        "Frame copying and mirroring by libyuv: https://chromium.googlesource.com/libyuv/libyuv",
+        "Icons rendered from SVG by librsvg: https://gitlab.gnome.org/GNOME/librsvg",
+    };
+    EXPECT_EQ(Memo.Lines, Expected);
     EXPECT_TRUE(Memo.ReadOnly);
     EXPECT_EQ(Memo.Width(), 400.0f);
     EXPECT_EQ(Memo.Height(), 200.0f);
@@ -144,6 +154,41 @@ TEST_F(StartState, LabelAndButtonTakeTheProgramsSizeWhateverTheStyle)
         EXPECT_TRUE(Text->StyledSettings.Contains(TStyledSetting::FontColor));
     }
     EXPECT_EQ(Button.Text(), "OK");
+}
+
+// The form description's design values that construction leaves alone: timer periods, the
+// callout's shape, and the order of the components (creation) and of the form's controls (stacking,
+// bottom first).
+TEST_F(StartState, TheDescriptionsDesignValuesHold)
+{
+    Build(WebcamModes(), false);
+    TZelvaneMainForm const& F = *Form;
+    EXPECT_EQ(F.WarningTimer->Interval(), 100);
+    EXPECT_EQ(F.ExitCameraTimer->Interval(), 100);
+    EXPECT_EQ(F.PermissionsChangedTimer->Interval(), 100);
+    EXPECT_EQ(F.WarningCalloutRectangle->CalloutWidth, 23.0f);
+    EXPECT_EQ(F.WarningCalloutRectangle->CalloutLength, 11.0f);
+    EXPECT_EQ(F.WarningCalloutRectangle->Width(), 240.0f);
+    EXPECT_EQ(F.WarningCalloutRectangle->Height(), 240.0f);
+    EXPECT_EQ(F.WarningText->ParentControl(), F.WarningCalloutRectangle);
+    EXPECT_EQ(F.CameraResolutionsLabel->ParentControl(), F.CameraResolutionsRectangle);
+
+    std::vector<std::string> Created;
+    for (int Index = 0; Index < F.ComponentCount(); ++Index)
+        Created.push_back(F.Component(Index)->Name);
+    EXPECT_EQ(Created, (std::vector<std::string> { "OutputRectangle", "CameraResolutionsTrackBar", "CameraComponent",
+                           "CameraIconRectangle", "SettingsIconRectangle", "EyeIconRectangle", "WarningCalloutRectangle",
+                           "WarningText", "ButtonsVisibleTimer", "WarningTimer", "ImageBook", "AboutIconRectangle",
+                           "SwitchFrontAndBackCameraIconRectangle", "AboutMemo", "CameraResolutionsRectangle",
+                           "CameraResolutionsLabel", "OKButton", "ExitCameraTimer", "PermissionsChangedTimer" }));
+
+    std::vector<std::string> Stacked;
+    for (TControl const* Control : F.Controls())
+        Stacked.push_back(Control->Name);
+    EXPECT_EQ(Stacked, (std::vector<std::string> { "OutputRectangle", "CameraResolutionsTrackBar", "CameraIconRectangle",
+                           "SettingsIconRectangle", "EyeIconRectangle", "WarningCalloutRectangle", "AboutIconRectangle",
+                           "SwitchFrontAndBackCameraIconRectangle", "AboutMemo", "CameraResolutionsRectangle",
+                           "OKButton" }));
 }
 
 struct TTrackBarStartCase {

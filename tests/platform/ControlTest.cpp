@@ -46,5 +46,26 @@ TEST_F(PlatformFixture, AlignedControlsFollowTheForm)
     EXPECT_EQ(Memo->AbsoluteRect(), (TRectF { 300, 300, 700, 500 }));
 }
 
+// The wheel scrolls the memo's text between its first line and the limit the painter measured;
+// a smaller limit (a wider memo, fewer lines) pulls the offset back inside.
+TEST_F(PlatformFixture, MemoScrollsWithinItsText)
+{
+    TMemo Memo(nullptr);
+    Memo.SetScrollLimit(100);
+    struct TStep {
+        float Delta, Offset;
+    };
+    for (TStep Step : { TStep { -120, 100 }, TStep { 30, 70 }, TStep { -10, 80 }, TStep { 120, 0 }, TStep { 60, 0 } }) {
+        Memo.MouseWheel(Step.Delta);
+        EXPECT_EQ(Memo.ScrollOffset, Step.Offset) << "after " << Step.Delta;
+    }
+    Memo.MouseWheel(-90);
+    Memo.SetScrollLimit(40);
+    EXPECT_EQ(Memo.ScrollOffset, 40.0f);
+    Memo.SetScrollLimit(-5);
+    EXPECT_EQ(Memo.ScrollLimit(), 0.0f);
+    EXPECT_EQ(Memo.ScrollOffset, 0.0f);
+}
+
 } // namespace
 } // namespace Zelvane

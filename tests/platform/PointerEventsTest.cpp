@@ -4,6 +4,7 @@
 #include "PlatformFixture.h"
 
 #include "platform/Rectangle.h"
+#include "platform/headless/HeadlessWindowHost.h"
 
 #include <functional>
 #include <memory>
@@ -147,6 +148,23 @@ TEST_P(PointerOrder, EventSequence)
 
 INSTANTIATE_TEST_SUITE_P(Form, PointerOrder, ::testing::ValuesIn(PointerCases),
     [](auto const& Info) { return std::string(Info.param.Name); });
+
+// The pointer takes the shape of the control under it as it moves: the hand over B, the default
+// over A and over no control.
+TEST_F(PlatformFixture, PointerTakesTheShapeOfTheControlUnderIt)
+{
+    TScene Scene(Form);
+    Scene.B->SetCursor(TCursor::HandPoint);
+    struct TStep {
+        float X, Y;
+        TCursor Shape;
+    };
+    for (TStep Step : { TStep { 250, 50, TCursor::HandPoint }, TStep { 10, 10, TCursor::Default },
+             TStep { 299, 99, TCursor::HandPoint }, TStep { 150, 250, TCursor::Default } }) {
+        Form.HostMouseMove(Step.X, Step.Y, {});
+        EXPECT_EQ(Platform.Window()->Cursor(), Step.Shape) << Step.X << ", " << Step.Y;
+    }
+}
 
 // Children are drawn (and hit) above their parent, at the parent's position; hiding the parent
 // hides them too.
