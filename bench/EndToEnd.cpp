@@ -227,7 +227,7 @@ int RunEndToEnd(int Argc, char** Argv, double Seconds)
     char const* const Wayland = std::getenv("WAYLAND_DISPLAY");
     if ((Display == nullptr || *Display == '\0') && (Wayland == nullptr || *Wayland == '\0'))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    TQtPlatform Platform(Argc, Argv);
+    TQtPlatform Platform(Argc > 0 ? Argv[0] : "zelvane-bench");
     int Status = 0;
     {
         TEndToEnd Bench(Platform, Seconds);
