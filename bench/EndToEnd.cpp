@@ -12,13 +12,13 @@
 #include "bench/EndToEnd.h"
 
 #include "main_form/Zelvane_main_form.h"
-#include "platform/Application.h"
+#include "toolkit/Application.h"
 #include "platform/CameraBackend.h"
-#include "platform/HandOff.h"
-#include "platform/Timer.h"
+#include "toolkit/HandOff.h"
+#include "toolkit/Timer.h"
 #include "platform/WindowHost.h"
-#include "platform/gstreamer/GstCameraFactory.h"
-#include "platform/qt/QtPlatform.h"
+#include "backends/gstreamer/GstCameraFactory.h"
+#include "backends/qt/QtPlatform.h"
 
 #include <algorithm>
 #include <chrono>

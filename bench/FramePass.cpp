@@ -1,10 +1,10 @@
 #include "bench/FramePass.h"
 
 #include "main_form/Zelvane_main_form.h"
-#include "platform/Application.h"
-#include "platform/headless/FakeCamera.h"
-#include "platform/headless/HeadlessPlatform.h"
-#include "platform/headless/HeadlessWindowHost.h"
+#include "toolkit/Application.h"
+#include "backends/headless/FakeCamera.h"
+#include "backends/headless/HeadlessPlatform.h"
+#include "backends/headless/HeadlessWindowHost.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -3,7 +3,7 @@
 // The per-frame work of a camera frame in the benchmark: the form's own pass, and the pieces the
 // OpenCV peer shares with it.
 
-#include "platform/Bitmap.h"
+#include "graphics/Bitmap.h"
 
 #include <cstddef>
 #include <cstdint>

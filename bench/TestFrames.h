@@ -5,7 +5,7 @@
 // change.
 
 #include "bench/FramePass.h"
-#include "platform/Bitmap.h"
+#include "graphics/Bitmap.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "main_form/Zelvane_main_form.h"
 
-#include "platform/Control.h"
+#include "toolkit/Control.h"
 
 #include <stdexcept>
 

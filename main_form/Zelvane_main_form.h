@@ -8,18 +8,18 @@
 //                panel
 // It stands on the platform layer only and never sees the toolkit underneath.
 
-#include "platform/Bitmap.h"
-#include "platform/CameraComponent.h"
-#include "platform/Form.h"
-#include "platform/FormDescription.h"
-#include "platform/ImageBook.h"
-#include "platform/Memo.h"
-#include "platform/Rectangle.h"
-#include "platform/Stopwatch.h"
-#include "platform/StringList.h"
-#include "platform/TextControls.h"
-#include "platform/Timer.h"
-#include "platform/TrackBar.h"
+#include "graphics/Bitmap.h"
+#include "toolkit/CameraComponent.h"
+#include "toolkit/Form.h"
+#include "toolkit/FormDescription.h"
+#include "toolkit/ImageBook.h"
+#include "toolkit/Memo.h"
+#include "toolkit/Rectangle.h"
+#include "toolkit/Stopwatch.h"
+#include "toolkit/StringList.h"
+#include "toolkit/TextControls.h"
+#include "toolkit/Timer.h"
+#include "toolkit/TrackBar.h"
 
 #include <cstdint>
 #include <memory>

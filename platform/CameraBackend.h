@@ -4,7 +4,7 @@
 // devices, the built-in test camera (platform/gstreamer) and the scripted fake for tests
 // (platform/headless). All calls but the frame copy come from the main thread.
 
-#include "platform/Bitmap.h"
+#include "graphics/Bitmap.h"
 #include "platform/Types.h"
 
 #include <cstdint>

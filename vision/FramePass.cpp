@@ -3,7 +3,7 @@
 
 #include "main_form/Zelvane_main_form.h"
 
-#include "platform/HandOff.h"
+#include "toolkit/HandOff.h"
 #include "vision/MotionKernel.h"
 
 namespace Zelvane {

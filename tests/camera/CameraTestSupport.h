@@ -3,11 +3,11 @@
 // The camera tests run on the headless platform: the test thread is the main thread and pumps
 // the calls that the capture thread hands to it.
 
-#include "platform/Bitmap.h"
-#include "platform/HandOff.h"
-#include "platform/gstreamer/GstCamera.h"
-#include "platform/gstreamer/GstTestCamera.h"
-#include "platform/headless/HeadlessPlatform.h"
+#include "graphics/Bitmap.h"
+#include "toolkit/HandOff.h"
+#include "backends/gstreamer/GstCamera.h"
+#include "backends/gstreamer/GstTestCamera.h"
+#include "backends/headless/HeadlessPlatform.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
 // Capture modes read from device caps, and the caps that ask a source for a mode.
 
-#include "platform/gstreamer/GstCapsModes.h"
-#include "platform/gstreamer/GstInit.h"
+#include "backends/gstreamer/GstCapsModes.h"
+#include "backends/gstreamer/GstInit.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // no mode and a start leaves it inactive and released.
 
 #include "CameraTestSupport.h"
-#include "platform/gstreamer/GstCameraFactory.h"
-#include "platform/gstreamer/GstInit.h"
+#include "backends/gstreamer/GstCameraFactory.h"
+#include "backends/gstreamer/GstInit.h"
 
 #include <gtest/gtest.h>
 

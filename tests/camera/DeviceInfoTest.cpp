@@ -1,8 +1,8 @@
 // Device identity across providers, reported positions and the choice of device per kind.
 
-#include "platform/gstreamer/GstDeviceInfo.h"
-#include "platform/gstreamer/GstInit.h"
-#include "platform/gstreamer/GstRef.h"
+#include "backends/gstreamer/GstDeviceInfo.h"
+#include "backends/gstreamer/GstInit.h"
+#include "backends/gstreamer/GstRef.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // within the rounding of libyuv's fixed-point arithmetic, at odd sizes, with padded rows, mirrored
 // and not.
 
-#include "platform/FrameConvert.h"
+#include "graphics/FrameConvert.h"
 
 #include <gtest/gtest.h>
 

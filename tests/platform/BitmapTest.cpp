@@ -1,6 +1,6 @@
 // TBitmap: copies, mirroring, buffer reuse, clearing and bilinear drawing.
 
-#include "platform/Bitmap.h"
+#include "graphics/Bitmap.h"
 
 #include <gtest/gtest.h>
 

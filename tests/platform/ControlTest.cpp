@@ -2,8 +2,8 @@
 
 #include "PlatformFixture.h"
 
-#include "platform/Memo.h"
-#include "platform/Rectangle.h"
+#include "toolkit/Memo.h"
+#include "toolkit/Rectangle.h"
 
 #include <limits>
 #include <memory>

@@ -2,12 +2,12 @@
 
 #include "PlatformFixture.h"
 
-#include "platform/FormDescription.h"
-#include "platform/ImageBook.h"
-#include "platform/Rectangle.h"
-#include "platform/TextControls.h"
-#include "platform/Timer.h"
-#include "platform/TrackBar.h"
+#include "toolkit/FormDescription.h"
+#include "toolkit/ImageBook.h"
+#include "toolkit/Rectangle.h"
+#include "toolkit/TextControls.h"
+#include "toolkit/Timer.h"
+#include "toolkit/TrackBar.h"
 
 #include <stdexcept>
 #include <string>

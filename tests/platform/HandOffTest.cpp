@@ -2,9 +2,9 @@
 
 #include "PlatformFixture.h"
 
-#include "platform/CameraComponent.h"
-#include "platform/HandOff.h"
-#include "platform/headless/FakeCamera.h"
+#include "toolkit/CameraComponent.h"
+#include "toolkit/HandOff.h"
+#include "backends/headless/FakeCamera.h"
 
 #include <atomic>
 #include <chrono>

@@ -3,8 +3,8 @@
 
 #include "PlatformFixture.h"
 
-#include "platform/Rectangle.h"
-#include "platform/headless/HeadlessWindowHost.h"
+#include "toolkit/Rectangle.h"
+#include "backends/headless/HeadlessWindowHost.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "platform/qt/QtInput.h"
+#include "backends/qt/QtInput.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "PlatformFixture.h"
 
-#include "platform/Stopwatch.h"
-#include "platform/Timer.h"
+#include "toolkit/Stopwatch.h"
+#include "toolkit/Timer.h"
 
 #include <functional>
 #include <memory>

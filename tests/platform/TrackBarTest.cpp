@@ -2,7 +2,7 @@
 
 #include "PlatformFixture.h"
 
-#include "platform/TrackBar.h"
+#include "toolkit/TrackBar.h"
 
 #include <functional>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "PlatformFixture.h"
 
-#include "platform/Application.h"
-#include "platform/headless/HeadlessWindowHost.h"
+#include "toolkit/Application.h"
+#include "backends/headless/HeadlessWindowHost.h"
 
 #include <stdexcept>
 

@@ -1,0 +1,384 @@
+#include "backends/gstreamer/GstCamera.h"
+
+#include "graphics/FrameConvert.h"
+#include "platform/Platform.h"
+#include "backends/gstreamer/GstCapsModes.h"
+#include "backends/gstreamer/GstInit.h"
+
+#include <gst/app/gstappsink.h>
+
+#include <utility>
+
+GST_DEBUG_CATEGORY_STATIC(ZelvaneCameraDebug);
+#define GST_CAT_DEFAULT ZelvaneCameraDebug
+
+namespace Zelvane {
+
+namespace {
+
+GstClockTime ToClockTime(std::chrono::nanoseconds Duration)
+{
+    return static_cast<GstClockTime>(Duration.count());
+}
+
+TGstElementRef MakeElement(char const* Factory)
+{
+    return AdoptFloating(gst_element_factory_make(Factory, nullptr));
+}
+
+// The raw formats the frame copy converts (see FrameFormatOf), in the order the converter
+// prefers them when a device gives none of them.
+constexpr char const* ConvertibleCaps = "video/x-raw, format=(string){ YUY2, NV12, I420, Y42B, UYVY, BGRA, BGRx }";
+
+std::optional<TFrameFormat> FrameFormatOf(GstVideoFormat Format)
+{
+    switch (Format) {
+    case GST_VIDEO_FORMAT_YUY2:
+        return TFrameFormat::Yuy2;
+    case GST_VIDEO_FORMAT_UYVY:
+        return TFrameFormat::Uyvy;
+    case GST_VIDEO_FORMAT_NV12:
+        return TFrameFormat::Nv12;
+    case GST_VIDEO_FORMAT_I420:
+        return TFrameFormat::I420;
+    case GST_VIDEO_FORMAT_Y42B:
+        return TFrameFormat::I422;
+    case GST_VIDEO_FORMAT_BGRA:
+        return TFrameFormat::Bgra;
+    case GST_VIDEO_FORMAT_BGRx:
+        return TFrameFormat::Bgrx;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Links a pad that decodebin exposes to the converter (the first video pad wins).
+void LinkDecodedPad(GstElement* /*Decoder*/, GstPad* Pad, gpointer Converter)
+{
+    TGstPadRef Sink(gst_element_get_static_pad(static_cast<GstElement*>(Converter), "sink"));
+    if (Sink && !gst_pad_is_linked(Sink.get())) {
+        gst_pad_link(Pad, Sink.get());
+    }
+}
+
+// Takes every message off the bus; the reason, in words a person understands, when one of them
+// reports an error or the end of the stream. Taking them all keeps the bus from filling up with
+// messages nobody reads.
+std::optional<std::string> BusReportsFailure(GstBus* Bus)
+{
+    std::optional<std::string> Failed;
+    while (TGstMessageRef Message = TGstMessageRef(gst_bus_pop(Bus))) {
+        switch (GST_MESSAGE_TYPE(Message.get())) {
+        case GST_MESSAGE_ERROR: {
+            GError* RawError = nullptr;
+            gchar* RawDetails = nullptr;
+            gst_message_parse_error(Message.get(), &RawError, &RawDetails);
+            TGErrorRef Error(RawError);
+            TGCharRef Details(RawDetails);
+            GST_WARNING("camera error from %s: %s (%s)", GST_OBJECT_NAME(GST_MESSAGE_SRC(Message.get())),
+                Error ? Error->message : "", Details ? Details.get() : "");
+            if (!Failed)
+                Failed = Error && Error->message ? Error->message : "an unknown error";
+            break;
+        }
+        case GST_MESSAGE_EOS:
+            GST_WARNING("camera stream ended");
+            if (!Failed)
+                Failed = "its stream ended";
+            break;
+        default:
+            break;
+        }
+    }
+    return Failed;
+}
+
+} // namespace
+
+TGstCamera::TGstCamera(std::unique_ptr<IGstCameraSource> Source)
+    : FSource(std::move(Source))
+    , FSelf(std::make_shared<TGstCamera*>(this))
+{
+    EnsureGstInitialized();
+    static std::once_flag DebugCategoryOnce;
+    std::call_once(DebugCategoryOnce,
+        [] { GST_DEBUG_CATEGORY_INIT(ZelvaneCameraDebug, "zelvanecamera", 0, "Zelvane camera"); });
+}
+
+TGstCamera::~TGstCamera()
+{
+    Stop();
+    FSelf.reset();
+}
+
+void TGstCamera::SetActive(bool Active)
+{
+    if (!Active) {
+        Stop();
+        return;
+    }
+    if (FActive.load()) {
+        return;
+    }
+    Stop(); // whatever a run that failed on its own left behind
+    std::optional<TVideoCaptureSetting> const Mode = ModeToStart();
+    if (!Mode) {
+        return;
+    }
+    TGstSampleRef First;
+    if (!Start(*Mode, First)) {
+        return;
+    }
+    ++FGeneration;
+    FStopRequested.store(false);
+    FActive.store(true);
+    FThread = std::thread(&TGstCamera::CaptureLoop, this,
+        TRun{FPipeline.get(), FSink, FBus.get(), FGeneration}, std::move(First));
+}
+
+void TGstCamera::SetKind(TCameraKind Kind)
+{
+    bool const WasActive = FActive.load();
+    Stop();
+    FSource->SelectKind(Kind);
+    FAsked.reset(); // the modes of one device mean nothing to another
+    if (WasActive) {
+        SetActive(true);
+    }
+}
+
+std::vector<TVideoCaptureSetting> TGstCamera::AvailableCaptureSettings()
+{
+    return FSource->Modes();
+}
+
+void TGstCamera::SetCaptureSetting(TVideoCaptureSetting const& Setting)
+{
+    FAsked = Setting;
+    if (FActive.load()) {
+        // Caps cannot change under a running source: restart with the new ones.
+        Stop();
+        SetActive(true);
+    }
+}
+
+TVideoCaptureSetting TGstCamera::CaptureSetting() const
+{
+    if (FAsked) {
+        return *FAsked;
+    }
+    std::vector<TVideoCaptureSetting> const& Modes = FSource->Modes();
+    return Modes.empty() ? TVideoCaptureSetting{} : Modes.front();
+}
+
+void TGstCamera::SampleBufferToBitmap(TBitmap& Bitmap, bool Mirror)
+{
+    std::lock_guard Lock(FFrameLock);
+    if (!FActive.load() || !FCurrent) {
+        return;
+    }
+    GstCaps* Caps = gst_sample_get_caps(FCurrent.get());
+    GstBuffer* Buffer = gst_sample_get_buffer(FCurrent.get());
+    GstVideoInfo Info;
+    if (Caps == nullptr || Buffer == nullptr || !gst_video_info_from_caps(&Info, Caps)) {
+        return;
+    }
+    std::optional<TFrameFormat> const Format = FrameFormatOf(GST_VIDEO_INFO_FORMAT(&Info));
+    if (!Format) {
+        return;
+    }
+    TGstMappedVideoFrame Frame(Info, Buffer);
+    if (!Frame.Mapped()) {
+        return;
+    }
+    // Straight from the camera's (or the decoder's) format into the bitmap, mirrored on the way.
+    TFramePlanes Planes;
+    Planes.Format = *Format;
+    Planes.Width = GST_VIDEO_FRAME_WIDTH(&Frame.Frame());
+    Planes.Height = GST_VIDEO_FRAME_HEIGHT(&Frame.Frame());
+    for (guint Plane = 0; Plane < GST_VIDEO_FRAME_N_PLANES(&Frame.Frame()) && Plane < 3; ++Plane) {
+        Planes.Data[Plane] = static_cast<std::uint8_t const*>(GST_VIDEO_FRAME_PLANE_DATA(&Frame.Frame(), Plane));
+        Planes.Stride[Plane] = GST_VIDEO_FRAME_PLANE_STRIDE(&Frame.Frame(), Plane);
+    }
+    GstVideoColorimetry const& Colorimetry = GST_VIDEO_INFO_COLORIMETRY(&Info);
+    Planes.Matrix = Colorimetry.matrix == GST_VIDEO_COLOR_MATRIX_BT709 ? TYuvMatrix::Bt709
+        : Colorimetry.matrix == GST_VIDEO_COLOR_MATRIX_BT2020           ? TYuvMatrix::Bt2020
+                                                                        : TYuvMatrix::Bt601;
+    Planes.FullRange = Colorimetry.range == GST_VIDEO_COLOR_RANGE_0_255;
+    ConvertFrame(Planes, Bitmap, Mirror);
+}
+
+std::int64_t TGstCamera::FrameSourceTime()
+{
+    std::lock_guard Lock(FFrameLock);
+    GstBuffer* Buffer = FCurrent ? gst_sample_get_buffer(FCurrent.get()) : nullptr;
+    if (Buffer == nullptr) {
+        return 0;
+    }
+    if (GstReferenceTimestampMeta* Stamp = gst_buffer_get_reference_timestamp_meta(Buffer, SourceTimeCaps())) {
+        return static_cast<std::int64_t>(Stamp->timestamp);
+    }
+    return GST_BUFFER_PTS_IS_VALID(Buffer) ? FBaseTime.load() + static_cast<std::int64_t>(GST_BUFFER_PTS(Buffer)) : 0;
+}
+
+std::optional<TVideoCaptureSetting> TGstCamera::ModeToStart()
+{
+    if (FAsked) {
+        return FAsked;
+    }
+    std::vector<TVideoCaptureSetting> const& Modes = FSource->Modes();
+    if (Modes.empty()) {
+        return std::nullopt;
+    }
+    return Modes.front();
+}
+
+bool TGstCamera::Start(TVideoCaptureSetting const& Setting, TGstSampleRef& First)
+{
+    TGstElementRef Source = FSource->CreateElement(Setting);
+    TGstPipelineRef Pipeline(static_cast<GstElement*>(gst_object_ref_sink(gst_pipeline_new(nullptr))));
+    TGstElementRef ModeFilter = MakeElement("capsfilter");
+    TGstElementRef Decoder = MakeElement("decodebin");
+    TGstElementRef Converter = MakeElement("videoconvert");
+    TGstElementRef FormatFilter = MakeElement("capsfilter");
+    TGstElementRef Sink = MakeElement("appsink");
+    if (!Source || !Pipeline || !ModeFilter || !Decoder || !Converter || !FormatFilter || !Sink) {
+        GST_WARNING("camera pipeline elements missing");
+        return false;
+    }
+
+    TGstCapsRef ModeCaps = CapsForMode(Setting);
+    g_object_set(ModeFilter.get(), "caps", ModeCaps.get(), nullptr);
+    // The formats SampleBufferToBitmap converts itself: the converter passes them through untouched
+    // (no copy) and converts only what a device gives in another format.
+    TGstCapsRef Convertible(gst_caps_from_string(ConvertibleCaps));
+    g_object_set(FormatFilter.get(), "caps", Convertible.get(), nullptr);
+    // One sample at most waits in the sink; a newer one replaces it. No clock sync: a frame is
+    // taken as soon as it is there.
+    g_object_set(Sink.get(), "max-buffers", 1u, "drop", TRUE, "sync", FALSE, "emit-signals", FALSE, nullptr);
+
+    GstBin* Bin = GST_BIN(Pipeline.get());
+    for (GstElement* Element : {Source.get(), ModeFilter.get(), Decoder.get(), Converter.get(), FormatFilter.get(), Sink.get()}) {
+        gst_bin_add(Bin, Element);
+    }
+    if (!gst_element_link_many(Source.get(), ModeFilter.get(), Decoder.get(), nullptr)
+        || !gst_element_link_many(Converter.get(), FormatFilter.get(), Sink.get(), nullptr)) {
+        GST_WARNING("camera pipeline cannot be linked");
+        return false;
+    }
+    // The converter outlives the signal: both belong to the pipeline.
+    g_signal_connect(Decoder.get(), "pad-added", G_CALLBACK(LinkDecodedPad), Converter.get());
+
+    TGstBusRef Bus(gst_element_get_bus(Pipeline.get()));
+    auto const Deadline = std::chrono::steady_clock::now() + StartTimeout;
+    GstStateChangeReturn const Change = gst_element_set_state(Pipeline.get(), GST_STATE_PLAYING);
+    if (Change == GST_STATE_CHANGE_FAILURE) {
+        BusReportsFailure(Bus.get()); // logs why
+        return false;
+    }
+    if (Change == GST_STATE_CHANGE_ASYNC) {
+        // A source that prerolls: wait (bounded) until the pipeline has really reached PLAYING.
+        if (gst_element_get_state(Pipeline.get(), nullptr, nullptr, ToClockTime(StartTimeout)) == GST_STATE_CHANGE_FAILURE) {
+            BusReportsFailure(Bus.get());
+            return false;
+        }
+    }
+    // A live source (NO_PREROLL) runs once its first frame arrives; an error may come instead.
+    GstAppSink* AppSink = GST_APP_SINK(Sink.get());
+    while (!First) {
+        if (BusReportsFailure(Bus.get()) || std::chrono::steady_clock::now() >= Deadline) {
+            GST_WARNING("camera did not start");
+            return false; // the pipeline handle brings it to NULL and drops it
+        }
+        First.reset(gst_app_sink_try_pull_sample(AppSink, ToClockTime(std::chrono::milliseconds(20))));
+    }
+    FBaseTime.store(static_cast<std::int64_t>(gst_element_get_base_time(Pipeline.get())));
+    FSink = Sink.get();
+    FBus = std::move(Bus);
+    FPipeline = std::move(Pipeline);
+    return true;
+}
+
+void TGstCamera::Stop()
+{
+    FActive.store(false);
+    FCancel.Cancel(); // releases the capture thread from a hand-off it waits in
+    FStopRequested.store(true);
+    if (FThread.joinable()) {
+        FThread.join();
+    }
+    FSink = nullptr;
+    FBus.reset();
+    FPipeline.reset(); // to NULL, then dropped
+    FCancel.Reset();
+}
+
+void TGstCamera::CaptureLoop(TRun Run, TGstSampleRef First)
+{
+    THandOffScope Scope(FCancel);
+    Deliver(std::move(First));
+    std::optional<std::string> Failed;
+    while (!FStopRequested.load()) {
+        if ((Failed = BusReportsFailure(Run.Bus))) {
+            break;
+        }
+        TGstSampleRef Sample(gst_app_sink_try_pull_sample(GST_APP_SINK(Run.Sink), ToClockTime(PullTimeout)));
+        if (!Sample) {
+            if (gst_app_sink_is_eos(GST_APP_SINK(Run.Sink))) {
+                Failed = BusReportsFailure(Run.Bus).value_or("its stream ended");
+                break;
+            }
+            continue;
+        }
+        Deliver(std::move(Sample));
+    }
+    if (!Failed || FStopRequested.load()) {
+        return;
+    }
+    // The stream broke: the camera is inactive from now on and the device is closed at once. The
+    // main thread drops the pipeline and joins this thread (the posted cleanup, or the next
+    // SetActive, whichever comes first).
+    FActive.store(false);
+    gst_element_set_state(Run.Pipeline, GST_STATE_NULL);
+    if (!PlatformInstalled()) {
+        return; // no main loop to post to: the next SetActive or the destructor cleans up
+    }
+    Platform().MainThread().Post([Self = std::weak_ptr<TGstCamera*>(FSelf), Generation = Run.Generation,
+                                     Reason = std::move(*Failed)] {
+        std::shared_ptr<TGstCamera*> const Alive = Self.lock();
+        if (Alive && (*Alive)->FGeneration == Generation && !(*Alive)->FActive.load()) {
+            TGstCamera& Camera = **Alive;
+            Camera.Stop();
+            // Only a run that nobody stopped or restarted meanwhile is reported as lost.
+            if (Camera.OnStoppedByItself) {
+                Camera.OnStoppedByItself(Reason);
+            }
+        }
+    });
+}
+
+void TGstCamera::Deliver(TGstSampleRef Sample)
+{
+    if (!Sample) {
+        return;
+    }
+    GstBuffer* Buffer = gst_sample_get_buffer(Sample.get());
+    // The frame's presentation time in nanoseconds (0 when it has none).
+    std::int64_t const Time = Buffer != nullptr && GST_BUFFER_PTS_IS_VALID(Buffer)
+        ? static_cast<std::int64_t>(GST_BUFFER_PTS(Buffer))
+        : 0;
+    {
+        std::lock_guard Lock(FFrameLock);
+        FCurrent = std::move(Sample);
+    }
+    if (OnFrame && !FStopRequested.load()) {
+        OnFrame(Time);
+    }
+    TGstSampleRef Done;
+    {
+        std::lock_guard Lock(FFrameLock);
+        Done = std::move(FCurrent);
+    }
+}
+
+} // namespace Zelvane

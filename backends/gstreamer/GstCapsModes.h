@@ -1,0 +1,31 @@
+#pragma once
+
+// Capture modes and GStreamer caps: the modes a device's caps offer, and the caps that ask a
+// source for one mode.
+
+#include "platform/Types.h"
+#include "backends/gstreamer/GstRef.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Zelvane {
+
+// The largest bitmap side the drawing layer takes: modes this wide or tall are not offered.
+inline constexpr std::int32_t MaxBitmapSize = 8192;
+
+// The modes of raw video and MJPEG structures of Caps, one per size and frame rate whatever the
+// pixel format, without sizes of MaxBitmapSize or more, in the order of SortModes. A listed rate
+// gives one mode per value; a rate range gives one mode at its maximum with its bounds as
+// MinFrameRate and MaxFrameRate. Structures without a fixed size (size ranges) give none.
+std::vector<TVideoCaptureSetting> ModesFromCaps(GstCaps const* Caps);
+
+// Orders by pixel count, largest first, then frame rate, highest first; stable otherwise.
+void SortModes(std::vector<TVideoCaptureSetting>& Modes);
+
+// "video/x-raw,width=W,height=H,framerate=F; image/jpeg,width=W,height=H,framerate=F" for the
+// mode, so the source may deliver either; F is the closest fraction to Setting.FrameRate, left out
+// when the rate is not above 0.
+TGstCapsRef CapsForMode(TVideoCaptureSetting const& Setting);
+
+} // namespace Zelvane

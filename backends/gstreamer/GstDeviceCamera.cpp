@@ -1,0 +1,93 @@
+#include "backends/gstreamer/GstDeviceCamera.h"
+
+#include "backends/gstreamer/GstCapsModes.h"
+#include "backends/gstreamer/GstDeviceInfo.h"
+
+#include <algorithm>
+
+namespace Zelvane {
+
+void TGstDeviceSource::SelectKind(TCameraKind Kind)
+{
+    FKind = Kind;
+    ListDevices();
+}
+
+std::vector<TVideoCaptureSetting> const& TGstDeviceSource::Modes()
+{
+    if (!FListed) {
+        ListDevices();
+    }
+    TDevice const* Device = Selected();
+    if (Device == nullptr) {
+        return FNoModes;
+    }
+    auto Found = FModes.find(Device->Identity);
+    if (Found == FModes.end()) {
+        TGstCapsRef Caps(gst_device_get_caps(Device->Device.get()));
+        Found = FModes.emplace(Device->Identity, ModesFromCaps(Caps.get())).first;
+    }
+    return Found->second;
+}
+
+TGstElementRef TGstDeviceSource::CreateElement(TVideoCaptureSetting const& /*Setting*/)
+{
+    if (!FListed) {
+        ListDevices();
+    }
+    TDevice const* Device = Selected();
+    if (Device == nullptr) {
+        return nullptr;
+    }
+    return AdoptFloating(gst_device_create_element(Device->Device.get(), nullptr));
+}
+
+void TGstDeviceSource::ListDevices()
+{
+    FListed = true;
+    FDevices.clear();
+    FSelected = -1;
+
+    TGstDeviceMonitorRef Monitor(gst_device_monitor_new());
+    TGstCapsRef Caps(gst_caps_from_string("video/x-raw; image/jpeg"));
+    gst_device_monitor_add_filter(Monitor.get(), "Video/Source", Caps.get());
+    // Without start(), each provider probes its devices once: much faster than starting the
+    // monitor and waiting for its device-added messages.
+    TGstObjectListRef Devices(gst_device_monitor_get_devices(Monitor.get()));
+    for (GList* Item = Devices.get(); Item != nullptr; Item = Item->next) {
+        GstDevice* Device = GST_DEVICE(Item->data);
+        TGstStructureRef Properties(gst_device_get_properties(Device));
+        TGCharRef Name(gst_device_get_display_name(Device));
+        std::string const Identity = DeviceIdentity(Properties.get(), Name ? Name.get() : "");
+        TCameraKind const Position = DevicePosition(Properties.get());
+        auto Known = std::find_if(FDevices.begin(), FDevices.end(), [&](TDevice const& D) { return D.Identity == Identity; });
+        if (Known != FDevices.end()) {
+            // The same camera from another provider: keep the first entry, but take a position
+            // only this one reports.
+            if (Known->Position == TCameraKind::Default) {
+                Known->Position = Position;
+            }
+            continue;
+        }
+        FDevices.push_back({TGstDeviceRef(GST_DEVICE(gst_object_ref(Device))), Identity, Name ? Name.get() : "", Position});
+    }
+
+    std::vector<TCameraKind> Positions;
+    for (TDevice const& Device : FDevices) {
+        Positions.push_back(Device.Position);
+    }
+    FSelected = SelectDevice(Positions, FKind);
+}
+
+std::string TGstDeviceSource::Name() const
+{
+    TDevice const* Device = Selected();
+    return Device != nullptr ? Device->DisplayName : std::string();
+}
+
+TGstDeviceSource::TDevice const* TGstDeviceSource::Selected() const
+{
+    return FSelected >= 0 ? &FDevices[static_cast<std::size_t>(FSelected)] : nullptr;
+}
+
+} // namespace Zelvane

@@ -1,0 +1,319 @@
+#include "backends/qt/QtScenePainter.h"
+
+#include "graphics/Bitmap.h"
+#include "toolkit/Control.h"
+#include "toolkit/Form.h"
+#include "toolkit/Memo.h"
+#include "toolkit/Rectangle.h"
+#include "toolkit/TextControls.h"
+#include "toolkit/TrackBar.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QStyleOptionSlider>
+#include <QWidget>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace Zelvane {
+
+static_assert(std::endian::native == std::endian::little, "QImage's ARGB32 words are BGRA bytes only on little-endian machines");
+
+namespace {
+
+// The trackbar's value as a slider position over 0..SliderRange.
+constexpr int SliderRange = 1000;
+// Space between a memo's frame and its text, and the width of its scroll bar.
+constexpr qreal MemoPadding = 4;
+constexpr qreal MemoScrollBarWidth = 4;
+// The font size a text without settings of its own gets.
+constexpr int DefaultFontPixels = 12;
+
+QRectF AreaOf(TControl const& Control)
+{
+    TRectF const Rect = Control.AbsoluteRect();
+    return QRectF(Rect.Left, Rect.Top, Rect.Width(), Rect.Height());
+}
+
+// Wraps Bitmap's own pixels, without a copy; valid while Bitmap is neither resized nor destroyed.
+QImage WrapBitmap(TBitmap const& Bitmap)
+{
+    return QImage(reinterpret_cast<uchar const*>(Bitmap.Bits()), Bitmap.Width(), Bitmap.Height(),
+        static_cast<qsizetype>(Bitmap.Width()) * 4, QImage::Format_ARGB32_Premultiplied);
+}
+
+QString ToQString(std::string const& Text)
+{
+    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+}
+
+// Fills a style option for a control drawn on Widget: the window's palette and state, but
+// enabled or not as the control is, and never focused or hovered (the window's focus and hover
+// are not the control's).
+void InitOption(QStyleOption& Option, QWidget const& Widget, bool Enabled)
+{
+    Option.initFrom(&Widget);
+    Option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver | QStyle::State_Enabled);
+    if (Enabled)
+        Option.state |= QStyle::State_Enabled;
+    else
+        Option.palette.setCurrentColorGroup(QPalette::Disabled);
+}
+
+} // namespace
+
+TQtScenePainter::TQtScenePainter(QPainter& Painter, QWidget& Widget)
+    : FPainter(Painter)
+    , FWidget(Widget)
+    , FStyle(*Widget.style())
+{
+}
+
+void TQtScenePainter::Paint(TForm& Form)
+{
+    FPainter.fillRect(FWidget.rect(), FWidget.palette().window());
+    FPainter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (TControl* Control : Form.Controls())
+        PaintControl(*Control, 1.0);
+}
+
+void TQtScenePainter::PaintControl(TControl& Control, qreal ParentOpacity)
+{
+    if (!Control.Visible())
+        return;
+    qreal const Opacity = ParentOpacity * Control.Opacity();
+    if (Opacity <= 0)
+        return;
+    FPainter.setOpacity(Opacity);
+    QRectF const Area = AreaOf(Control);
+    if (!Area.isEmpty()) {
+        if (auto* Callout = dynamic_cast<TCalloutRectangle*>(&Control))
+            PaintCallout(*Callout, Area);
+        else if (auto* Rectangle = dynamic_cast<TRectangle*>(&Control))
+            PaintRectangle(*Rectangle, Area);
+        else if (auto* Text = dynamic_cast<TText*>(&Control))
+            PaintText(*Text, Area);
+        else if (auto* Button = dynamic_cast<TButton*>(&Control))
+            PaintButton(*Button, Area);
+        else if (auto* Label = dynamic_cast<TLabel*>(&Control))
+            PaintLabel(*Label, Area);
+        else if (auto* TrackBar = dynamic_cast<TTrackBar*>(&Control))
+            PaintTrackBar(*TrackBar, Area);
+        else if (auto* Memo = dynamic_cast<TMemo*>(&Control))
+            PaintMemo(*Memo, Area);
+    }
+    for (TControl* Child : Control.Controls())
+        PaintControl(*Child, Opacity);
+}
+
+void TQtScenePainter::PaintBitmapFill(TBrush const& Brush, QRectF const& Area)
+{
+    TBitmap const& Bitmap = Brush.Bitmap.Bitmap;
+    if (Bitmap.IsEmpty())
+        return;
+    QImage const Image = WrapBitmap(Bitmap);
+    switch (Brush.Bitmap.WrapMode) {
+    case TWrapMode::TileStretch:
+        FPainter.drawImage(Area, Image, QRectF(Image.rect()));
+        break;
+    case TWrapMode::TileOriginal:
+        FPainter.save();
+        FPainter.setClipRect(Area, Qt::IntersectClip);
+        FPainter.drawImage(Area.topLeft(), Image);
+        FPainter.restore();
+        break;
+    case TWrapMode::Tile:
+        FPainter.save();
+        FPainter.setClipRect(Area, Qt::IntersectClip);
+        for (qreal Y = Area.top(); Y < Area.bottom(); Y += Image.height())
+            for (qreal X = Area.left(); X < Area.right(); X += Image.width())
+                FPainter.drawImage(QPointF(X, Y), Image);
+        FPainter.restore();
+        break;
+    }
+}
+
+void TQtScenePainter::PaintRectangle(TRectangle const& Rectangle, QRectF const& Area)
+{
+    if (Rectangle.Fill.Kind == TBrushKind::Solid)
+        FPainter.fillRect(Area, QColor::fromRgba(Rectangle.Fill.Color));
+    else if (Rectangle.Fill.Kind == TBrushKind::Bitmap)
+        PaintBitmapFill(Rectangle.Fill, Area);
+    if (Rectangle.Stroke.Kind == TBrushKind::Solid) {
+        FPainter.setPen(QPen(QColor::fromRgba(Rectangle.Stroke.Color), 1));
+        FPainter.setBrush(Qt::NoBrush);
+        // A 1-pixel line centred half a pixel inside the edge covers exactly the edge's pixels.
+        FPainter.drawRect(Area.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+}
+
+void TQtScenePainter::PaintCallout(TCalloutRectangle const& Callout, QRectF const& Area)
+{
+    // The body below a pointer that sticks up from the middle of the top edge.
+    qreal const Length = std::clamp<qreal>(Callout.CalloutLength, 0, Area.height() / 2);
+    qreal const HalfWidth = std::clamp<qreal>(Callout.CalloutWidth / 2, 0, Area.width() / 2);
+    QRectF const Body = Area.adjusted(0.5, Length + 0.5, -0.5, -0.5);
+    qreal const Radius = std::min<qreal>(4, std::min(Body.width(), Body.height()) / 2);
+    QPainterPath Outline;
+    Outline.addRoundedRect(Body, Radius, Radius);
+    QPainterPath Pointer;
+    qreal const Middle = Area.center().x();
+    Pointer.moveTo(Middle - HalfWidth, Body.top() + 1);
+    Pointer.lineTo(Middle, Area.top() + 0.5);
+    Pointer.lineTo(Middle + HalfWidth, Body.top() + 1);
+    Pointer.closeSubpath();
+    Outline = Outline.united(Pointer);
+
+    FPainter.save();
+    FPainter.setRenderHint(QPainter::Antialiasing, true);
+    if (Callout.Fill.Kind == TBrushKind::Solid) {
+        FPainter.fillPath(Outline, QColor::fromRgba(Callout.Fill.Color));
+    } else if (Callout.Fill.Kind == TBrushKind::Bitmap) {
+        FPainter.setClipPath(Outline, Qt::IntersectClip);
+        PaintBitmapFill(Callout.Fill, Area);
+        FPainter.setClipping(false);
+    }
+    if (Callout.Stroke.Kind == TBrushKind::Solid)
+        FPainter.strokePath(Outline, QPen(QColor::fromRgba(Callout.Stroke.Color), 1));
+    FPainter.restore();
+}
+
+void TQtScenePainter::PaintText(TText const& Text, QRectF const& Area)
+{
+    if (Text.Text().empty())
+        return;
+    QFont Font = FWidget.font();
+    Font.setPixelSize(DefaultFontPixels);
+    FPainter.setFont(Font);
+    FPainter.setPen(Qt::black);
+    FPainter.drawText(Area, Qt::AlignCenter | Qt::TextWordWrap, ToQString(Text.Text()));
+}
+
+QFont TQtScenePainter::FontOf(TPresentedTextControl const& Control) const
+{
+    QFont Font = FWidget.font();
+    // A size of the control's own is in device-independent pixels: 12 is the size of the
+    // desktop's usual 9-point text.
+    if (!Control.StyledSettings.Contains(TStyledSetting::Size))
+        Font.setPixelSize(std::max(1, static_cast<int>(std::lround(Control.TextSettings.FontSize))));
+    return Font;
+}
+
+void TQtScenePainter::PaintLabel(TLabel const& Label, QRectF const& Area)
+{
+    FPainter.setFont(FontOf(Label));
+    FStyle.drawItemText(&FPainter, Area.toRect(), Qt::AlignLeft | Qt::AlignVCenter, FWidget.palette(), Label.Enabled(),
+        ToQString(Label.Text()), QPalette::WindowText);
+}
+
+void TQtScenePainter::PaintButton(TButton const& Button, QRectF const& Area)
+{
+    QFont const Font = FontOf(Button);
+    QStyleOptionButton Option;
+    InitOption(Option, FWidget, Button.Enabled());
+    Option.state |= Button.Pressed() ? QStyle::State_Sunken : QStyle::State_Raised;
+    Option.rect = Area.toRect();
+    Option.text = ToQString(Button.Text());
+    Option.fontMetrics = QFontMetrics(Font);
+    FPainter.setFont(Font);
+    FStyle.drawControl(QStyle::CE_PushButton, &Option, &FPainter, &FWidget);
+}
+
+void TQtScenePainter::PaintTrackBar(TTrackBar const& TrackBar, QRectF const& Area)
+{
+    QStyleOptionSlider Option;
+    InitOption(Option, FWidget, TrackBar.Enabled());
+    bool const Horizontal = TrackBar.Orientation == TOrientation::Horizontal;
+    Option.orientation = Horizontal ? Qt::Horizontal : Qt::Vertical;
+    if (Horizontal)
+        Option.state |= QStyle::State_Horizontal;
+    Option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    Option.activeSubControls = QStyle::SC_None;
+    Option.tickPosition = QSlider::NoTicks;
+    Option.minimum = 0;
+    Option.maximum = SliderRange;
+    Option.singleStep = 1;
+    Option.pageStep = SliderRange / 10;
+    float const Range = TrackBar.Max() - TrackBar.Min();
+    float const Fraction = Range > 0 ? std::clamp((TrackBar.Value() - TrackBar.Min()) / Range, 0.0f, 1.0f) : 0.0f;
+    Option.sliderPosition = Option.sliderValue = static_cast<int>(std::lround(Fraction * SliderRange));
+
+    // The scene moves the thumb's centre from half a thumb (the trackbar's thickness) inside one
+    // end to half a thumb inside the other. Widen or narrow the style's rectangle so that the
+    // style's own thumb, of its own length, travels over exactly that range.
+    QRectF Place = Area;
+    if (Horizontal) {
+        qreal const SceneThumb = std::min(Area.width(), Area.height());
+        qreal const StyleThumb = FStyle.pixelMetric(QStyle::PM_SliderLength, &Option, &FWidget);
+        qreal const Inset = (SceneThumb - StyleThumb) / 2;
+        Place.adjust(Inset, 0, -Inset, 0);
+    }
+    Option.rect = Place.toRect();
+    FStyle.drawComplexControl(QStyle::CC_Slider, &Option, &FPainter, &FWidget);
+}
+
+void TQtScenePainter::PaintMemo(TMemo& Memo, QRectF const& Area)
+{
+    QStyleOptionFrame Frame;
+    InitOption(Frame, FWidget, Memo.Enabled());
+    Frame.state |= QStyle::State_Sunken;
+    if (Memo.ReadOnly)
+        Frame.state |= QStyle::State_ReadOnly;
+    Frame.rect = Area.toRect();
+    Frame.lineWidth = FStyle.pixelMetric(QStyle::PM_DefaultFrameWidth, &Frame, &FWidget);
+    Frame.midLineWidth = 0;
+    FStyle.drawPrimitive(QStyle::PE_PanelLineEdit, &Frame, &FPainter, &FWidget);
+
+    QRectF const View = Area.adjusted(MemoPadding, MemoPadding, -MemoPadding, -MemoPadding);
+    if (View.width() <= 0 || View.height() <= 0)
+        return;
+    QString Text;
+    for (std::size_t Index = 0; Index < Memo.Lines.size(); ++Index) {
+        if (Index > 0)
+            Text += QLatin1Char('\n');
+        Text += ToQString(Memo.Lines[Index]);
+    }
+    QFont Font = FWidget.font();
+    Font.setPixelSize(DefaultFontPixels);
+    QFontMetricsF const Metrics(Font);
+    int const Flags = Qt::AlignLeft | Qt::AlignTop | (Memo.WordWrap() ? Qt::TextWordWrap : 0);
+    auto const TextHeight = [&](qreal Width) {
+        return Metrics.boundingRect(QRectF(0, 0, Width, 1e6), Flags, Text).height();
+    };
+
+    qreal TextWidth = View.width();
+    qreal Height = TextHeight(TextWidth);
+    bool const Overflows = Height > View.height();
+    if (Overflows) {
+        // Room for the scroll bar beside the text.
+        TextWidth = std::max<qreal>(1, View.width() - MemoScrollBarWidth - 2);
+        Height = TextHeight(TextWidth);
+    }
+    qreal const MaxOffset = std::max<qreal>(0, Height - View.height());
+    Memo.SetScrollLimit(static_cast<float>(MaxOffset));
+
+    FPainter.save();
+    FPainter.setClipRect(View, Qt::IntersectClip);
+    FPainter.setFont(Font);
+    FPainter.setPen(FWidget.palette().color(Memo.Enabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    FPainter.drawText(QRectF(View.left(), View.top() - Memo.ScrollOffset, TextWidth, Height), Flags, Text);
+    FPainter.restore();
+
+    if (Overflows) {
+        QRectF const Track(View.right() - MemoScrollBarWidth, View.top(), MemoScrollBarWidth, View.height());
+        qreal const ThumbLength = std::max<qreal>(12, Track.height() * View.height() / Height);
+        qreal const ThumbTop = Track.top() + (MaxOffset > 0 ? (Track.height() - ThumbLength) * Memo.ScrollOffset / MaxOffset : 0);
+        FPainter.fillRect(Track, FWidget.palette().color(QPalette::Midlight));
+        FPainter.fillRect(QRectF(Track.left(), ThumbTop, Track.width(), ThumbLength), FWidget.palette().color(QPalette::Dark));
+    }
+}
+
+} // namespace Zelvane

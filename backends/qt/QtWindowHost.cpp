@@ -1,0 +1,381 @@
+#include "backends/qt/QtWindowHost.h"
+
+#include "toolkit/Control.h"
+#include "toolkit/Form.h"
+#include "backends/qt/QtInput.h"
+#include "backends/qt/QtPlatform.h"
+#include "backends/qt/QtScenePainter.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QTimerEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace Zelvane {
+
+namespace {
+
+// How often, and how many times, the first show looks for the window manager's frame.
+constexpr int FrameLookInterval = 50;
+constexpr int FrameLookLimit = 100;
+
+// The frame assumed for a bordered window until the window manager has framed it (a usual X11
+// frame: 4-pixel borders under a 30-pixel title), so that the outer size read before the first
+// show is near the truth.
+QMargins const DefaultFrame(4, 30, 4, 4);
+
+// Borderless and maximised is the form's full screen: Qt's full-screen state, which covers the
+// whole screen with its panels and docks, where maximised covers only the work area.
+Qt::WindowStates StateForBorder(Qt::WindowStates State, bool Frameless)
+{
+    if (Frameless && State.testFlag(Qt::WindowMaximized))
+        return (State & ~Qt::WindowMaximized) | Qt::WindowFullScreen;
+    if (!Frameless && State.testFlag(Qt::WindowFullScreen))
+        return (State & ~Qt::WindowFullScreen) | Qt::WindowMaximized;
+    return State;
+}
+
+} // namespace
+
+TQtWindowHost::TQtWindowHost(TQtPlatform& Platform, TForm& Form)
+    : FPlatform(Platform)
+    , FForm(Form)
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    // paintEvent covers every pixel itself, so Qt need not erase first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+TQtWindowHost::~TQtWindowHost() = default;
+
+void TQtWindowHost::SetCaption(std::string const& Caption)
+{
+    setWindowTitle(QString::fromStdString(Caption));
+}
+
+void TQtWindowHost::SetClientSize(std::int32_t NewWidth, std::int32_t NewHeight)
+{
+    resize(std::max(NewWidth, 1), std::max(NewHeight, 1));
+}
+
+QMargins TQtWindowHost::CurrentFrame() const
+{
+    QRect const Outer = frameGeometry();
+    QRect const Inner = geometry();
+    return QMargins(Inner.left() - Outer.left(), Inner.top() - Outer.top(), Outer.right() - Inner.right(),
+        Outer.bottom() - Inner.bottom());
+}
+
+QMargins TQtWindowHost::FrameMargins(bool* Estimated) const
+{
+    if (Estimated != nullptr)
+        *Estimated = false;
+    if (FBorderStyle == TBorderStyle::None)
+        return {};
+    // A maximised window has the frame it has now; a normal one the frame learnt while it was
+    // settled in the normal state, since Qt hears of the window manager's new frame only some
+    // time after a change of state or border.
+    if (!isMaximized() && !isFullScreen() && !FKnownFrame.isNull())
+        return FKnownFrame;
+    QMargins const Current = CurrentFrame();
+    if (!Current.isNull() || !FKnownFrame.isNull())
+        return Current;
+    if (Estimated != nullptr)
+        *Estimated = true;
+    return DefaultFrame;
+}
+
+void TQtWindowHost::NoteFrame()
+{
+    if (FBorderStyle == TBorderStyle::None || !isVisible() || windowState() != Qt::WindowNoState)
+        return;
+    QMargins const Current = CurrentFrame();
+    if (Current.isNull())
+        return;
+    FKnownFrame = Current;
+    if (FCentreWhenFramed) {
+        FCentreWhenFramed = false;
+        Centre();
+    }
+}
+
+std::int32_t TQtWindowHost::Left() const
+{
+    return geometry().x() - FrameMargins().left();
+}
+
+std::int32_t TQtWindowHost::Top() const
+{
+    return geometry().y() - FrameMargins().top();
+}
+
+std::int32_t TQtWindowHost::Width() const
+{
+    bool Estimated = false;
+    QMargins const Frame = FrameMargins(&Estimated);
+    int const Outer = width() + Frame.left() + Frame.right();
+    if (Estimated)
+        FEstimatedWidth = { Outer, width() };
+    return Outer;
+}
+
+std::int32_t TQtWindowHost::Height() const
+{
+    bool Estimated = false;
+    QMargins const Frame = FrameMargins(&Estimated);
+    int const Outer = height() + Frame.top() + Frame.bottom();
+    if (Estimated)
+        FEstimatedHeight = { Outer, height() };
+    return Outer;
+}
+
+int TQtWindowHost::ClientExtent(int Outer, int FrameSum, TEstimatedExtent const& Estimate, bool FrameEstimated)
+{
+    if (!FrameEstimated && Estimate.Outer != 0 && Outer == Estimate.Outer)
+        return Estimate.Client;
+    return Outer - FrameSum;
+}
+
+void TQtWindowHost::SetBounds(std::int32_t NewLeft, std::int32_t NewTop, std::int32_t NewWidth, std::int32_t NewHeight)
+{
+    // The form places the window itself from now on.
+    FCentreWhenFramed = false;
+    bool Estimated = false;
+    QMargins const Frame = FrameMargins(&Estimated);
+    int const NewClientWidth = ClientExtent(NewWidth, Frame.left() + Frame.right(), FEstimatedWidth, Estimated);
+    int const NewClientHeight = ClientExtent(NewHeight, Frame.top() + Frame.bottom(), FEstimatedHeight, Estimated);
+    setGeometry(NewLeft + Frame.left(), NewTop + Frame.top(), std::max(NewClientWidth, 1), std::max(NewClientHeight, 1));
+}
+
+TWindowState TQtWindowHost::WindowState() const
+{
+    Qt::WindowStates const State = windowState();
+    if (State.testFlag(Qt::WindowMinimized))
+        return TWindowState::Minimized;
+    if (State.testFlag(Qt::WindowMaximized) || State.testFlag(Qt::WindowFullScreen))
+        return TWindowState::Maximized;
+    return TWindowState::Normal;
+}
+
+void TQtWindowHost::SetWindowState(TWindowState State)
+{
+    if (State == WindowState())
+        return;
+    NoteFrame();
+    if (!isVisible()) {
+        Qt::WindowStates Flags = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+        if (State == TWindowState::Maximized)
+            Flags |= FBorderStyle == TBorderStyle::None ? Qt::WindowFullScreen : Qt::WindowMaximized;
+        else if (State == TWindowState::Minimized)
+            Flags |= Qt::WindowMinimized;
+        setWindowState(Flags);
+        return;
+    }
+    switch (State) {
+    case TWindowState::Normal:
+        showNormal();
+        break;
+    case TWindowState::Maximized:
+        if (FBorderStyle == TBorderStyle::None)
+            showFullScreen();
+        else
+            showMaximized();
+        break;
+    case TWindowState::Minimized:
+        showMinimized();
+        break;
+    }
+}
+
+void TQtWindowHost::SetBorderStyle(TBorderStyle Style)
+{
+    if (Style == FBorderStyle)
+        return;
+    NoteFrame();
+    FBorderStyle = Style;
+    bool const Frameless = Style == TBorderStyle::None;
+    if (windowFlags().testFlag(Qt::FramelessWindowHint) == Frameless)
+        return;
+    // Changing the flags re-creates the native window hidden; Qt wants it shown again, with the
+    // state and place it had.
+    bool const WasVisible = isVisible();
+    Qt::WindowStates const State = StateForBorder(windowState(), Frameless);
+    QRect const Place = geometry();
+    setWindowFlag(Qt::FramelessWindowHint, Frameless);
+    setGeometry(Place);
+    setWindowState(State);
+    if (WasVisible)
+        show();
+}
+
+void TQtWindowHost::Centre()
+{
+    QScreen const* const Screen = QGuiApplication::primaryScreen();
+    if (Screen == nullptr)
+        return;
+    QRect const Area = Screen->geometry();
+    QMargins const Frame = FrameMargins();
+    int const OuterWidth = width() + Frame.left() + Frame.right();
+    int const OuterHeight = height() + Frame.top() + Frame.bottom();
+    int const NewLeft = Area.x() + (Area.width() - OuterWidth) / 2;
+    int const NewTop = Area.y() + (Area.height() - OuterHeight) / 2;
+    setGeometry(NewLeft + Frame.left(), NewTop + Frame.top(), width(), height());
+}
+
+void TQtWindowHost::Show(bool Centred)
+{
+    if (Centred) {
+        Centre();
+        // The window manager adds its frame only once the window is mapped.
+        FCentreWhenFramed = FBorderStyle != TBorderStyle::None;
+        if (FCentreWhenFramed && FFrameTimer == 0) {
+            FFrameLooks = 0;
+            FFrameTimer = startTimer(FrameLookInterval);
+        }
+    }
+    int const ResizesBefore = FResizeCount;
+    show();
+    // The form relies on one resize with the first size, whether or not Qt sends one.
+    if (FResizeCount == ResizesBefore)
+        FPlatform.Guard([this] { FForm.HostResized(); });
+}
+
+void TQtWindowHost::timerEvent(QTimerEvent* Event)
+{
+    if (Event->timerId() != FFrameTimer) {
+        QWidget::timerEvent(Event);
+        return;
+    }
+    NoteFrame();
+    if (!FCentreWhenFramed || ++FFrameLooks >= FrameLookLimit) {
+        FCentreWhenFramed = false;
+        killTimer(FFrameTimer);
+        FFrameTimer = 0;
+    }
+}
+
+void TQtWindowHost::Close()
+{
+    FClosing = true;
+    // Inside closeEvent, the event itself is accepted on return (a nested close() would be
+    // ignored by Qt).
+    if (!FInCloseEvent)
+        close();
+}
+
+void TQtWindowHost::SetCursor(TCursor Cursor)
+{
+    if (Cursor == FCursor)
+        return;
+    FCursor = Cursor;
+    if (Cursor == TCursor::HandPoint)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
+void TQtWindowHost::paintEvent(QPaintEvent* /*Event*/)
+{
+    QPainter Painter(this);
+    FPlatform.Guard([this, &Painter] { TQtScenePainter(Painter, *this).Paint(FForm); });
+    Painter.end();
+    if (OnPainted)
+        OnPainted();
+}
+
+void TQtWindowHost::resizeEvent(QResizeEvent* /*Event*/)
+{
+    ++FResizeCount;
+    FPlatform.Guard([this] { FForm.HostResized(); });
+}
+
+void TQtWindowHost::keyPressEvent(QKeyEvent* Event)
+{
+    std::uint16_t const Key = VirtualKeyOf(Event->key());
+    QString const Text = Event->text();
+    char32_t const KeyChar = Text.isEmpty() ? U'\0' : static_cast<char32_t>(Text.toUcs4().value(0));
+    TShiftState const Shift = ShiftStateOf(Event->modifiers());
+    FPlatform.Guard([&] { FForm.HostKeyDown(Key, KeyChar, Shift); });
+}
+
+void TQtWindowHost::closeEvent(QCloseEvent* Event)
+{
+    if (FClosing) {
+        Event->accept();
+        return;
+    }
+    // The form's close query decides; when it allows, it calls Close(), which sets FClosing.
+    Event->ignore();
+    FInCloseEvent = true;
+    FPlatform.Guard([this] { FForm.HostCloseRequested(); });
+    FInCloseEvent = false;
+    if (FClosing)
+        Event->accept();
+}
+
+void TQtWindowHost::Press(QMouseEvent* Event, bool DoubleClick)
+{
+    std::optional<TMouseButton> const Button = MouseButtonOf(Event->button());
+    if (!Button)
+        return;
+    QPointF const At = Event->position();
+    TShiftState const Shift = ShiftStateOf(Event->modifiers(), DoubleClick);
+    FPlatform.Guard([&] {
+        FForm.HostMouseDown(static_cast<float>(At.x()), static_cast<float>(At.y()), *Button, Shift);
+    });
+}
+
+void TQtWindowHost::mousePressEvent(QMouseEvent* Event)
+{
+    Press(Event, false);
+}
+
+void TQtWindowHost::mouseDoubleClickEvent(QMouseEvent* Event)
+{
+    // Qt sends this in place of the second press of a double click.
+    Press(Event, true);
+}
+
+void TQtWindowHost::mouseMoveEvent(QMouseEvent* Event)
+{
+    QPointF const At = Event->position();
+    float const X = static_cast<float>(At.x());
+    float const Y = static_cast<float>(At.y());
+    TShiftState const Shift = ShiftStateOf(Event->modifiers());
+    FPlatform.Guard([&] { FForm.HostMouseMove(X, Y, Shift); });
+}
+
+void TQtWindowHost::mouseReleaseEvent(QMouseEvent* Event)
+{
+    std::optional<TMouseButton> const Button = MouseButtonOf(Event->button());
+    if (!Button)
+        return;
+    QPointF const At = Event->position();
+    TShiftState const Shift = ShiftStateOf(Event->modifiers());
+    FPlatform.Guard([&] {
+        FForm.HostMouseUp(static_cast<float>(At.x()), static_cast<float>(At.y()), *Button, Shift);
+    });
+}
+
+void TQtWindowHost::leaveEvent(QEvent* /*Event*/)
+{
+    FPlatform.Guard([this] { FForm.HostMouseLeave(); });
+}
+
+void TQtWindowHost::wheelEvent(QWheelEvent* Event)
+{
+    QPointF const At = Event->position();
+    // 120 per notch, as the classic wheel delta.
+    float const Delta = static_cast<float>(Event->angleDelta().y());
+    FPlatform.Guard([&] { FForm.HostMouseWheel(static_cast<float>(At.x()), static_cast<float>(At.y()), Delta); });
+}
+
+} // namespace Zelvane

@@ -1,0 +1,283 @@
+// The bilinear scaler behind TBitmap::DrawBitmap. Rows are filtered across (SSSE3 where the
+// processor has it) into a two-row cache, so each source row is filtered once when scaling up, and
+// the cached rows are blended down into the target (AVX2 where available, else SSE2). The same
+// size is a plain copy and halving has a path of its own; both give what the general path would.
+// libyuv's ARGB scaler is not used: its column filter weighs pixels by 127/128 (constant 255
+// comes out as 253, opaque turns translucent) and its rounding depends on the clipping.
+
+#include "graphics/BilinearScale.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace Zelvane {
+
+namespace {
+
+constexpr int WeightOne = 128; // weights are 7-bit fractions: 0..128
+
+__extension__ typedef __int128 TWide;
+
+// The two source pixels Index and Index + 1 of one destination position, and the weight of the
+// second. Index + 1 is always inside the source unless the source is 1 pixel wide (weight 0).
+struct TTap {
+    std::int32_t Index;
+    std::int32_t Weight;
+};
+
+TTap TapOf(std::int64_t Position, std::int32_t SourceSize, std::int32_t DestinationSize)
+{
+    // u = (i + 0.5) * SourceSize / DestinationSize - 0.5 in 16.16, clamped to [0, SourceSize - 1].
+    TWide const Numerator = (TWide(2 * Position + 1) * SourceSize - DestinationSize) * 65536;
+    std::int64_t Fixed
+        = Numerator <= 0 ? 0 : static_cast<std::int64_t>(Numerator / (TWide(2) * DestinationSize));
+    Fixed = std::min(Fixed, static_cast<std::int64_t>(SourceSize - 1) << 16);
+    TTap Tap { static_cast<std::int32_t>(Fixed >> 16),
+        static_cast<std::int32_t>(((Fixed & 0xFFFF) + 256) >> 9) };
+    if (Tap.Index == SourceSize - 1 && SourceSize > 1) {
+        // The last pixel itself: as the full weight of a pair, so that Index + 1 stays inside.
+        Tap.Index = SourceSize - 2;
+        Tap.Weight = WeightOne;
+    }
+    return Tap;
+}
+
+// ((128 - w) * p + w * q + 64) >> 7 per channel.
+std::uint32_t BlendPixel(std::uint32_t P, std::uint32_t Q, std::uint32_t Weight)
+{
+    std::uint32_t Result = 0;
+    for (int Shift = 0; Shift < 32; Shift += 8) {
+        std::uint32_t const Channel
+            = ((WeightOne - Weight) * ((P >> Shift) & 0xFF) + Weight * ((Q >> Shift) & 0xFF) + 64) >> 7;
+        Result |= Channel << Shift;
+    }
+    return Result;
+}
+
+// --- across: one destination row from one source row ---------------------------------------
+
+void FilterRowScalar(std::uint32_t const* Source, TTap const* Taps, std::uint8_t const*, std::int32_t Count,
+    std::uint32_t* Target)
+{
+    for (std::int32_t J = 0; J < Count; ++J) {
+        TTap const Tap = Taps[J];
+        std::uint32_t const P = Source[Tap.Index];
+        Target[J] = Tap.Weight == 0
+            ? P
+            : BlendPixel(P, Source[Tap.Index + 1], static_cast<std::uint32_t>(Tap.Weight));
+    }
+}
+
+// Two destination pixels as 8 16-bit channels. Each pixel pair (p, q) is loaded as 8 bytes,
+// interleaved channel by channel and biased to signed bytes, so that pmaddubsw with the weight
+// bytes (128 - w, w) gives (128 - w) * p + w * q - 16384 without overflow.
+__attribute__((target("ssse3"))) inline __m128i FilterPairSsse3(
+    std::uint32_t const* Source, TTap First, TTap Second, std::uint8_t const* Weights)
+{
+    __m128i const Interleave = _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    __m128i Pixels
+        = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<__m128i const*>(Source + First.Index)),
+            _mm_loadl_epi64(reinterpret_cast<__m128i const*>(Source + Second.Index)));
+    Pixels = _mm_xor_si128(_mm_shuffle_epi8(Pixels, Interleave), _mm_set1_epi8(-128));
+    __m128i const Sum = _mm_maddubs_epi16(_mm_loadu_si128(reinterpret_cast<__m128i const*>(Weights)), Pixels);
+    return _mm_srli_epi16(_mm_add_epi16(Sum, _mm_set1_epi16(16384 + 64)), 7);
+}
+
+// Weights holds 8 bytes per destination pixel: (128 - w, w) four times.
+__attribute__((target("ssse3"))) void FilterRowSsse3(std::uint32_t const* Source, TTap const* Taps,
+    std::uint8_t const* Weights, std::int32_t Count, std::uint32_t* Target)
+{
+    std::int32_t J = 0;
+    for (; J + 4 <= Count; J += 4) {
+        __m128i const Low = FilterPairSsse3(Source, Taps[J], Taps[J + 1], Weights + 8 * J);
+        __m128i const High = FilterPairSsse3(Source, Taps[J + 2], Taps[J + 3], Weights + 8 * J + 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Target + J), _mm_packus_epi16(Low, High));
+    }
+    FilterRowScalar(Source, Taps + J, nullptr, Count - J, Target + J);
+}
+
+// --- down: one destination row from two filtered rows -----------------------------------------
+
+void BlendRowsSse2(std::uint32_t const* Upper, std::uint32_t const* Lower, std::int32_t Weight,
+    std::int32_t Count, std::uint32_t* Target)
+{
+    // a + ((b - a) * w + 64) >> 7, the same value as the weighted sum, in 16-bit lanes.
+    __m128i const Zero = _mm_setzero_si128();
+    __m128i const Factor = _mm_set1_epi16(static_cast<short>(Weight));
+    __m128i const Round = _mm_set1_epi16(64);
+    std::int32_t J = 0;
+    for (; J + 4 <= Count; J += 4) {
+        __m128i const A = _mm_loadu_si128(reinterpret_cast<__m128i const*>(Upper + J));
+        __m128i const B = _mm_loadu_si128(reinterpret_cast<__m128i const*>(Lower + J));
+        __m128i const ALow = _mm_unpacklo_epi8(A, Zero);
+        __m128i const AHigh = _mm_unpackhi_epi8(A, Zero);
+        __m128i const DLow = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(B, Zero), ALow), Factor);
+        __m128i const DHigh = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(B, Zero), AHigh), Factor);
+        __m128i const Low = _mm_add_epi16(ALow, _mm_srai_epi16(_mm_add_epi16(DLow, Round), 7));
+        __m128i const High = _mm_add_epi16(AHigh, _mm_srai_epi16(_mm_add_epi16(DHigh, Round), 7));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Target + J), _mm_packus_epi16(Low, High));
+    }
+    for (; J < Count; ++J)
+        Target[J] = BlendPixel(Upper[J], Lower[J], static_cast<std::uint32_t>(Weight));
+}
+
+__attribute__((target("avx2"))) void BlendRowsAvx2(std::uint32_t const* Upper, std::uint32_t const* Lower,
+    std::int32_t Weight, std::int32_t Count, std::uint32_t* Target)
+{
+    // Bytes of both rows interleaved and biased to signed, times the weight bytes (128 - w, w).
+    __m256i const Weights = _mm256_set1_epi16(static_cast<short>(Weight << 8 | (WeightOne - Weight)));
+    __m256i const Bias = _mm256_set1_epi8(-128);
+    __m256i const Round = _mm256_set1_epi16(16384 + 64);
+    std::int32_t J = 0;
+    for (; J + 8 <= Count; J += 8) {
+        __m256i const A
+            = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<__m256i const*>(Upper + J)), Bias);
+        __m256i const B
+            = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<__m256i const*>(Lower + J)), Bias);
+        __m256i const Low = _mm256_maddubs_epi16(Weights, _mm256_unpacklo_epi8(A, B));
+        __m256i const High = _mm256_maddubs_epi16(Weights, _mm256_unpackhi_epi8(A, B));
+        __m256i const Result = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(Low, Round), 7),
+            _mm256_srli_epi16(_mm256_add_epi16(High, Round), 7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Target + J), Result);
+    }
+    if (J < Count)
+        BlendRowsSse2(Upper + J, Lower + J, Weight, Count - J, Target + J);
+}
+
+// --- halving: the rounded mean of pixel pairs across, then of the two rows --------------------
+
+void HalveRowsSse2(
+    std::uint32_t const* Upper, std::uint32_t const* Lower, std::int32_t Count, std::uint32_t* Target)
+{
+    auto const Across = [](std::uint32_t const* Row) {
+        __m128 const First = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<__m128i const*>(Row)));
+        __m128 const Second = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<__m128i const*>(Row + 4)));
+        __m128i const Even = _mm_castps_si128(_mm_shuffle_ps(First, Second, _MM_SHUFFLE(2, 0, 2, 0)));
+        __m128i const Odd = _mm_castps_si128(_mm_shuffle_ps(First, Second, _MM_SHUFFLE(3, 1, 3, 1)));
+        return _mm_avg_epu8(Even, Odd);
+    };
+    std::int32_t J = 0;
+    for (; J + 4 <= Count; J += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Target + J),
+            _mm_avg_epu8(Across(Upper + 2 * J), Across(Lower + 2 * J)));
+    for (; J < Count; ++J) {
+        std::uint32_t const Top = BlendPixel(Upper[2 * J], Upper[2 * J + 1], WeightOne / 2);
+        std::uint32_t const Bottom = BlendPixel(Lower[2 * J], Lower[2 * J + 1], WeightOne / 2);
+        Target[J] = BlendPixel(Top, Bottom, WeightOne / 2);
+    }
+}
+
+// --- choice of row functions ---------------------------------------------------------------
+
+using TFilterRow
+    = void (*)(std::uint32_t const*, TTap const*, std::uint8_t const*, std::int32_t, std::uint32_t*);
+using TBlendRows
+    = void (*)(std::uint32_t const*, std::uint32_t const*, std::int32_t, std::int32_t, std::uint32_t*);
+
+struct TRowFunctions {
+    TFilterRow FilterRow;
+    TBlendRows BlendRows;
+};
+
+TRowFunctions const& RowFunctions()
+{
+    static TRowFunctions const Functions = [] {
+        __builtin_cpu_init();
+        return TRowFunctions { __builtin_cpu_supports("ssse3") ? FilterRowSsse3 : FilterRowScalar,
+            __builtin_cpu_supports("avx2") ? BlendRowsAvx2 : BlendRowsSse2 };
+    }();
+    return Functions;
+}
+
+// Working memory of the general path, kept per thread so that a steady frame size does not
+// allocate on every draw.
+struct TScratch {
+    std::vector<TTap> Taps;
+    std::vector<std::uint8_t> Weights;
+    std::vector<std::uint32_t> Rows;
+};
+
+void ScaleGeneral(std::uint32_t const* Source, std::int32_t SourceWidth, std::int32_t SourceHeight,
+    std::ptrdiff_t SourceStride, std::uint32_t* Target, std::ptrdiff_t TargetStride,
+    TScaleRegion const& Region)
+{
+    thread_local TScratch Scratch;
+    std::int32_t const Width = Region.ClipWidth;
+    Scratch.Taps.resize(static_cast<std::size_t>(Width));
+    Scratch.Weights.resize(static_cast<std::size_t>(Width) * 8);
+    Scratch.Rows.resize(static_cast<std::size_t>(Width) * 2);
+    for (std::int32_t J = 0; J < Width; ++J) {
+        TTap const Tap = TapOf(std::int64_t { Region.ClipLeft } + J, SourceWidth, Region.DestinationWidth);
+        Scratch.Taps[J] = Tap;
+        for (int Channel = 0; Channel < 4; ++Channel) {
+            Scratch.Weights[8 * J + 2 * Channel] = static_cast<std::uint8_t>(WeightOne - Tap.Weight);
+            Scratch.Weights[8 * J + 2 * Channel + 1] = static_cast<std::uint8_t>(Tap.Weight);
+        }
+    }
+    TRowFunctions const& Functions = RowFunctions();
+    // A 1-pixel-wide source has no pair to load; every tap is that pixel with weight 0.
+    TFilterRow const FilterRow = SourceWidth > 1 ? Functions.FilterRow : FilterRowScalar;
+    // The same width needs no filtering across: rows are read from the source directly.
+    bool const SameWidth = SourceWidth == Region.DestinationWidth;
+
+    // The two most recent filtered rows and their source row numbers.
+    std::uint32_t* const Slots[2] = { Scratch.Rows.data(), Scratch.Rows.data() + Width };
+    std::int32_t SlotRow[2] = { -1, -1 };
+    auto const Filtered = [&](std::int32_t Row, std::int32_t Keep) -> std::uint32_t const* {
+        std::uint32_t const* const SourceRow = Source + Row * SourceStride;
+        if (SameWidth)
+            return SourceRow + Region.ClipLeft;
+        for (int Slot = 0; Slot < 2; ++Slot)
+            if (SlotRow[Slot] == Row)
+                return Slots[Slot];
+        int const Slot = SlotRow[0] == Keep ? 1 : 0;
+        FilterRow(SourceRow, Scratch.Taps.data(), Scratch.Weights.data(), Width, Slots[Slot]);
+        SlotRow[Slot] = Row;
+        return Slots[Slot];
+    };
+
+    for (std::int32_t I = 0; I < Region.ClipHeight; ++I) {
+        TTap const Tap = TapOf(std::int64_t { Region.ClipTop } + I, SourceHeight, Region.DestinationHeight);
+        std::uint32_t* const TargetRow = Target + I * TargetStride;
+        if (Tap.Weight == 0 || Tap.Weight == WeightOne) {
+            std::int32_t const Row = Tap.Weight == 0 ? Tap.Index : Tap.Index + 1;
+            std::memcpy(TargetRow, Filtered(Row, -1), static_cast<std::size_t>(Width) * 4);
+        } else {
+            std::uint32_t const* const Upper = Filtered(Tap.Index, Tap.Index + 1);
+            std::uint32_t const* const Lower = Filtered(Tap.Index + 1, Tap.Index);
+            Functions.BlendRows(Upper, Lower, Tap.Weight, Width, TargetRow);
+        }
+    }
+}
+
+} // namespace
+
+void ScaleBilinear(std::uint32_t const* Source, std::int32_t SourceWidth, std::int32_t SourceHeight,
+    std::ptrdiff_t SourceStride, std::uint32_t* Target, std::ptrdiff_t TargetStride,
+    TScaleRegion const& Region)
+{
+    if (SourceWidth <= 0 || SourceHeight <= 0 || Region.ClipWidth <= 0 || Region.ClipHeight <= 0)
+        return;
+    std::size_t const RowBytes = static_cast<std::size_t>(Region.ClipWidth) * 4;
+    if (SourceWidth == Region.DestinationWidth && SourceHeight == Region.DestinationHeight) {
+        for (std::int32_t I = 0; I < Region.ClipHeight; ++I)
+            std::memcpy(Target + I * TargetStride,
+                Source + (Region.ClipTop + I) * SourceStride + Region.ClipLeft, RowBytes);
+        return;
+    }
+    if (SourceWidth == 2 * std::int64_t { Region.DestinationWidth }
+        && SourceHeight == 2 * std::int64_t { Region.DestinationHeight }) {
+        for (std::int32_t I = 0; I < Region.ClipHeight; ++I) {
+            std::uint32_t const* const Upper
+                = Source + 2 * (Region.ClipTop + I) * SourceStride + 2 * Region.ClipLeft;
+            HalveRowsSse2(Upper, Upper + SourceStride, Region.ClipWidth, Target + I * TargetStride);
+        }
+        return;
+    }
+    ScaleGeneral(Source, SourceWidth, SourceHeight, SourceStride, Target, TargetStride, Region);
+}
+
+} // namespace Zelvane

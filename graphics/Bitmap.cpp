@@ -1,0 +1,243 @@
+// TBitmap: one 64-byte aligned pixel buffer, reused whenever a new size fits in it, so that a
+// frame pass at a steady frame size never allocates. Mirroring, strided copies and filling are
+// libyuv's SIMD row functions; scaling is ScaleBilinear.
+
+#include "graphics/Bitmap.h"
+
+#include "graphics/BilinearScale.h"
+
+#include <immintrin.h>
+#include <libyuv.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace Zelvane {
+
+namespace {
+
+constexpr std::size_t BufferAlignment = 64;
+
+// Frames of at least this many bytes are copied with non-temporal stores (where the processor has
+// AVX2): a copy that large leaves the cache before it is read again anyway, and streaming spares
+// the memory the read of every target line before it is written. Smaller frames stay in the cache
+// for the next step.
+constexpr std::size_t StreamingBytes = std::size_t { 16 } << 20;
+
+// Eight pixels from X on, or in mirror order the eight that end Width - X from the row's end.
+template <bool Mirror>
+__attribute__((target("avx2"))) inline __m256i Load8(
+    std::uint32_t const* Source, std::int32_t Width, std::int32_t X)
+{
+    if constexpr (Mirror)
+        return _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Source + Width - 8 - X)),
+            _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+    else
+        return _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Source + X));
+}
+
+// One row copied, reversed when Mirror, with streaming stores of whole 64-byte lines.
+template <bool Mirror>
+__attribute__((target("avx2"))) void StreamRowAvx2(
+    std::uint32_t const* Source, std::uint32_t* Target, std::int32_t Width)
+{
+    std::int32_t X = 0;
+    for (; X < Width && reinterpret_cast<std::uintptr_t>(Target + X) % 32 != 0; ++X)
+        Target[X] = Source[Mirror ? Width - 1 - X : X];
+    for (; X + 16 <= Width; X += 16) {
+        __m256i const First = Load8<Mirror>(Source, Width, X);
+        __m256i const Second = Load8<Mirror>(Source, Width, X + 8);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(Target + X), First);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(Target + X + 8), Second);
+    }
+    for (; X < Width; ++X)
+        Target[X] = Source[Mirror ? Width - 1 - X : X];
+}
+
+bool ProcessorHasAvx2()
+{
+    static bool const HasAvx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return HasAvx2;
+}
+
+// Whole-pixel bounds of a rectangle, rounded to the nearest pixel edge.
+struct TPixelRect {
+    std::int64_t Left = 0;
+    std::int64_t Top = 0;
+    std::int64_t Right = 0;
+    std::int64_t Bottom = 0;
+
+    std::int64_t Width() const { return Right - Left; }
+    std::int64_t Height() const { return Bottom - Top; }
+    bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+};
+
+// Rounds one coordinate; out-of-range values are held at a bound far beyond any bitmap, so the
+// arithmetic below cannot overflow. NaN counts as 0.
+std::int64_t RoundCoordinate(float Value)
+{
+    constexpr float Limit = 1.0e9f;
+    if (!(Value == Value))
+        return 0;
+    return static_cast<std::int64_t>(std::lround(std::clamp(Value, -Limit, Limit)));
+}
+
+TPixelRect RoundRect(TRectF const& Rect)
+{
+    return { RoundCoordinate(Rect.Left), RoundCoordinate(Rect.Top), RoundCoordinate(Rect.Right),
+        RoundCoordinate(Rect.Bottom) };
+}
+
+TPixelRect Intersect(TPixelRect const& A, TPixelRect const& B)
+{
+    return { std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
+        std::min(A.Bottom, B.Bottom) };
+}
+
+std::size_t PixelCount(std::int32_t Width, std::int32_t Height)
+{
+    return static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height);
+}
+
+} // namespace
+
+void TBitmap::TFreeAligned::operator()(std::uint32_t* Pixels) const
+{
+    std::free(Pixels);
+}
+
+TBitmap::TBitmap(std::int32_t Width, std::int32_t Height)
+{
+    SetSize(Width, Height);
+}
+
+void TBitmap::SetSize(std::int32_t Width, std::int32_t Height)
+{
+    Resize(Width, Height);
+    std::memset(FBits.get(), 0, PixelCount(FWidth, FHeight) * sizeof(std::uint32_t));
+}
+
+void TBitmap::Resize(std::int32_t Width, std::int32_t Height)
+{
+    Width = std::max(Width, 0);
+    Height = std::max(Height, 0);
+    std::size_t const Needed = PixelCount(Width, Height);
+    if (Needed > FCapacity) {
+        // aligned_alloc wants a size that is a multiple of the alignment.
+        std::size_t const Bytes
+            = (Needed * sizeof(std::uint32_t) + BufferAlignment - 1) / BufferAlignment * BufferAlignment;
+        auto* Pixels = static_cast<std::uint32_t*>(std::aligned_alloc(BufferAlignment, Bytes));
+        if (Pixels == nullptr)
+            throw std::bad_alloc();
+        FBits.reset(Pixels);
+        FCapacity = Bytes / sizeof(std::uint32_t);
+    }
+    FWidth = Width;
+    FHeight = Height;
+}
+
+void TBitmap::Assign(TBitmap const& Source)
+{
+    if (&Source == this)
+        return;
+    Resize(Source.FWidth, Source.FHeight);
+    if (!IsEmpty())
+        std::memcpy(FBits.get(), Source.FBits.get(), PixelCount(FWidth, FHeight) * sizeof(std::uint32_t));
+}
+
+void TBitmap::Swap(TBitmap& Other) noexcept
+{
+    std::swap(FBits, Other.FBits);
+    std::swap(FCapacity, Other.FCapacity);
+    std::swap(FWidth, Other.FWidth);
+    std::swap(FHeight, Other.FHeight);
+}
+
+bool TBitmap::Map(TMapAccess, TBitmapData& Data)
+{
+    if (IsEmpty())
+        return false;
+    Data.Bits = FBits.get();
+    Data.Width = FWidth;
+    Data.Height = FHeight;
+    Data.StrideInPixels = FWidth;
+    return true;
+}
+
+void TBitmap::Unmap(TBitmapData& Data)
+{
+    // The pixels were written in place; only the view is given up.
+    Data = TBitmapData {};
+}
+
+void TBitmap::CopyFrom(std::uint8_t const* Source, std::int32_t Width, std::int32_t Height,
+    std::ptrdiff_t StrideInBytes, bool Mirror)
+{
+    Resize(Width, Height);
+    if (IsEmpty())
+        return;
+    auto* Target = reinterpret_cast<std::uint8_t*>(FBits.get());
+    int const TargetStride = FWidth * 4;
+    if (PixelCount(FWidth, FHeight) * sizeof(std::uint32_t) >= StreamingBytes && ProcessorHasAvx2()) {
+        auto* const Row = Mirror ? StreamRowAvx2<true> : StreamRowAvx2<false>;
+        for (std::int32_t Y = 0; Y < FHeight; ++Y)
+            Row(reinterpret_cast<std::uint32_t const*>(Source + Y * StrideInBytes),
+                FBits.get() + PixelCount(FWidth, Y), FWidth);
+        _mm_sfence();
+    } else if (Mirror)
+        libyuv::ARGBMirror(Source, static_cast<int>(StrideInBytes), Target, TargetStride, FWidth, FHeight);
+    else if (StrideInBytes == TargetStride)
+        std::memcpy(Target, Source, PixelCount(FWidth, FHeight) * sizeof(std::uint32_t));
+    else
+        libyuv::ARGBCopy(Source, static_cast<int>(StrideInBytes), Target, TargetStride, FWidth, FHeight);
+}
+
+void TBitmap::FlipHorizontal()
+{
+    for (std::int32_t Y = 0; Y < FHeight; ++Y) {
+        std::uint32_t* const Row = FBits.get() + PixelCount(FWidth, Y);
+        std::reverse(Row, Row + FWidth);
+    }
+}
+
+void TBitmap::Clear(TAlphaColor Color)
+{
+    if (!IsEmpty())
+        libyuv::ARGBRect(
+            reinterpret_cast<std::uint8_t*>(FBits.get()), FWidth * 4, 0, 0, FWidth, FHeight, Color);
+}
+
+void TBitmap::DrawBitmap(TBitmap const& Bitmap, TRectF Source, TRectF Destination)
+{
+    if (&Bitmap == this) {
+        // Drawn from a copy: the scaler must not read pixels it has already written.
+        TBitmap Copy;
+        Copy.Assign(*this);
+        DrawBitmap(Copy, Source, Destination);
+        return;
+    }
+    if (Bitmap.IsEmpty() || IsEmpty())
+        return;
+    TPixelRect const From = Intersect(RoundRect(Source), { 0, 0, Bitmap.FWidth, Bitmap.FHeight });
+    TPixelRect const To = RoundRect(Destination);
+    TPixelRect const Visible = Intersect(To, { 0, 0, FWidth, FHeight });
+    if (From.IsEmpty() || To.IsEmpty() || Visible.IsEmpty())
+        return;
+
+    TScaleRegion const Region { static_cast<std::int32_t>(To.Width()), static_cast<std::int32_t>(To.Height()),
+        static_cast<std::int32_t>(Visible.Left - To.Left), static_cast<std::int32_t>(Visible.Top - To.Top),
+        static_cast<std::int32_t>(Visible.Width()), static_cast<std::int32_t>(Visible.Height()) };
+    ScaleBilinear(Bitmap.FBits.get() + From.Top * Bitmap.FWidth + From.Left,
+        static_cast<std::int32_t>(From.Width()), static_cast<std::int32_t>(From.Height()), Bitmap.FWidth,
+        FBits.get() + Visible.Top * FWidth + Visible.Left, FWidth, Region);
+}
+
+} // namespace Zelvane

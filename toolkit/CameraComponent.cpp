@@ -1,0 +1,122 @@
+#include "toolkit/CameraComponent.h"
+
+#include "platform/CameraBackend.h"
+#include "platform/Platform.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+namespace Zelvane {
+
+TCameraComponent::TCameraComponent(TComponent* Owner)
+    : TComponent(Owner)
+{
+}
+
+TCameraComponent::~TCameraComponent()
+{
+    // Stop capture (and end any frame hand-off) while this component can still receive events.
+    if (FBackend) {
+        try {
+            FBackend->SetActive(false);
+        } catch (...) {
+        }
+        FBackend->OnFrame = nullptr;
+        FBackend->OnStoppedByItself = nullptr;
+    }
+}
+
+ICameraBackend& TCameraComponent::EnsureBackend() const
+{
+    if (!FBackend) {
+        FBackend = Platform().CreateCameraBackend();
+        auto* Self = const_cast<TCameraComponent*>(this);
+        FBackend->OnFrame = [Self](std::int64_t MediaTime) {
+            if (!Self->OnSampleBufferReady)
+                return;
+            try {
+                Self->OnSampleBufferReady(Self, MediaTime);
+            } catch (...) {
+                // The capture thread cannot handle a failure of the form's frame handler: it goes to
+                // the main loop, which ends the program the way any handler failure does.
+                if (Platform().MainThread().IsMainThread())
+                    throw;
+                Platform().MainThread().Post([Error = std::current_exception()] { std::rethrow_exception(Error); });
+            }
+        };
+        FBackend->OnStoppedByItself = [Self](std::string const& Reason) {
+            std::string const Device = Self->FBackend->Name();
+            std::fprintf(stderr, "zelvane: the camera \"%s\" stopped: %s\n", Device.empty() ? "unknown" : Device.c_str(),
+                Reason.c_str());
+            if (Self->OnStopped)
+                Self->OnStopped(Self);
+        };
+        FBackend->SetKind(FKind);
+    }
+    return *FBackend;
+}
+
+ICameraBackend& TCameraComponent::Backend()
+{
+    return EnsureBackend();
+}
+
+bool TCameraComponent::Active() const
+{
+    return FBackend && FBackend->Active();
+}
+
+void TCameraComponent::SetActive(bool Value)
+{
+    // Stopping a camera that was never made needs no backend.
+    if (!Value && !FBackend)
+        return;
+    EnsureBackend().SetActive(Value);
+}
+
+// The backend selects devices only while stopped: a running camera stops, switches and starts
+// again.
+void TCameraComponent::SetKind(TCameraKind Value)
+{
+    if (Value == FKind)
+        return;
+    FKind = Value;
+    if (!FBackend)
+        return;
+    bool const WasActive = FBackend->Active();
+    if (WasActive)
+        FBackend->SetActive(false);
+    FBackend->SetKind(Value);
+    if (WasActive)
+        FBackend->SetActive(true);
+}
+
+std::vector<TVideoCaptureSetting> TCameraComponent::GetAvailableCaptureSettings()
+{
+    std::vector<TVideoCaptureSetting> Settings = EnsureBackend().AvailableCaptureSettings();
+    // The backend orders by pixel count first; with the frame-rate priority the rate comes first.
+    if (CaptureSettingPriority == TVideoCaptureSettingPriority::FrameRate)
+        std::stable_sort(Settings.begin(), Settings.end(), [](auto const& A, auto const& B) {
+            return A.FrameRate > B.FrameRate;
+        });
+    return Settings;
+}
+
+void TCameraComponent::InternalSetCaptureSetting(TVideoCaptureSetting const& Setting)
+{
+    EnsureBackend().SetCaptureSetting(Setting);
+}
+
+TVideoCaptureSetting TCameraComponent::GetCaptureSetting() const
+{
+    return EnsureBackend().CaptureSetting();
+}
+
+void TCameraComponent::SampleBufferToBitmap(TBitmap& Bitmap, bool /*SetSize: the bitmap always takes the frame's size*/, bool Mirror)
+{
+    if (FBackend)
+        FBackend->SampleBufferToBitmap(Bitmap, Mirror);
+}
+
+} // namespace Zelvane

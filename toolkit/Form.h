@@ -1,0 +1,114 @@
+#pragma once
+
+// The window with its scene of controls. The form owns its components (the description's and
+// any created later with it as owner) and routes the window's input to them:
+// - a press goes to the topmost shown control with hit testing on under the pointer (MouseDown);
+// - MouseMove goes to the control under the pointer; MouseLeave to the previous one as soon as
+//   the pointer leaves it, also while the button is held (controls do not capture the pointer,
+//   except a trackbar being dragged, which follows its thumb until the release);
+// - on release the control under the pointer gets Click, if it received the press with the primary
+//   button and the press was not the second of a double click, and then MouseUp, even if Click
+//   hid it.
+
+#include "toolkit/Component.h"
+#include "platform/Types.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zelvane {
+
+class TControl;
+class IWindowHost;
+
+enum class TFormPosition { Designed, DesktopCenter };
+
+class TForm : public TComponent {
+public:
+    explicit TForm(TComponent* Owner);
+    ~TForm() override;
+
+    std::string const& Caption() const { return FCaption; }
+    void SetCaption(std::string const& Value);
+    TFormPosition Position = TFormPosition::Designed;
+
+    std::int32_t ClientWidth() const;
+    std::int32_t ClientHeight() const;
+    void SetClientSize(std::int32_t Width, std::int32_t Height);
+
+    // Outer geometry of the window, in whole pixels.
+    std::int32_t Left() const;
+    std::int32_t Top() const;
+    std::int32_t Width() const;
+    std::int32_t Height() const;
+    void SetLeft(std::int32_t Value);
+    void SetTop(std::int32_t Value);
+    void SetWidth(std::int32_t Value);
+    void SetHeight(std::int32_t Value);
+
+    TWindowState WindowState() const;
+    void SetWindowState(TWindowState Value);
+    TBorderStyle BorderStyle() const;
+    void SetBorderStyle(TBorderStyle Value);
+
+    // Shows the window (centred with DesktopCenter). The window reports its first size, so
+    // OnResize runs once before anything is drawn.
+    void Show();
+    // Asks to close: OnCloseQuery decides; when it allows, the window closes and, for the main
+    // form, the application ends. Nothing happens once the form is closed.
+    void Close();
+    bool IsClosed() const { return FClosed; }
+
+    TCloseQueryEvent OnCloseQuery;
+    TKeyEvent OnKeyDown;
+    TNotifyEvent OnResize;
+
+    // Direct child controls, bottom first.
+    std::vector<TControl*> const& Controls() const { return FControls; }
+    // The topmost shown and enabled control with hit testing on whose drawn rectangle holds the
+    // point (a control with hit testing off still lets its children take the point).
+    TControl* ControlAt(float X, float Y) const;
+    void Invalidate();
+    IWindowHost& Host() { return *FHost; }
+
+    // Called by the window host.
+    void HostResized();
+    void HostKeyDown(std::uint16_t Key, char32_t KeyChar, TShiftState Shift);
+    void HostCloseRequested();
+    void HostMouseDown(float X, float Y, TMouseButton Button, TShiftState Shift);
+    void HostMouseMove(float X, float Y, TShiftState Shift);
+    void HostMouseUp(float X, float Y, TMouseButton Button, TShiftState Shift);
+    void HostMouseLeave();
+    void HostMouseWheel(float X, float Y, float Delta);
+
+    // Used by TControl to keep the child list.
+    void AddControl(TControl* Control);
+    void RemoveControl(TControl* Control);
+    void BringControlToFront(TControl* Control);
+    // A control is being destroyed: forget any pointer state that refers to it.
+    void ForgetControl(TControl* Control);
+
+private:
+    void UpdateHover(float X, float Y, TShiftState Shift);
+    // Gives the window the pointer shape of the control under (X, Y), or of the trackbar being
+    // dragged; the default shape over no control.
+    void UpdateCursor(float X, float Y);
+    bool ChangeHover(TControl* Under);
+    // The pressed control while it holds the pointer (a trackbar being dragged), else nullptr.
+    TControl* Captured() const;
+
+    std::unique_ptr<IWindowHost> FHost;
+    std::string FCaption;
+    std::vector<TControl*> FControls;
+    TControl* FPressed = nullptr;
+    TControl* FHovered = nullptr;
+    // The control a release is being delivered to; cleared if its Click destroys it.
+    TControl* FReleaseTarget = nullptr;
+    TMouseButton FPressButton = TMouseButton::Left;
+    bool FPressWasDouble = false;
+    bool FClosed = false;
+};
+
+} // namespace Zelvane
