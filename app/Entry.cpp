@@ -1,12 +1,11 @@
 #include "app/Entry.h"
 
-#include "main_form/Zelvane_main_form.h"
-#include "platform/Application.h"
-#include "platform/qt/QtPlatformFactory.h"
+#include "app/Run.h"
+#include "backends/qt/QtPlatformFactory.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
+#include <memory>
 
 namespace Zelvane {
 
@@ -22,24 +21,6 @@ bool HasDisplay()
 }
 
 } // namespace
-
-int RunZelvane()
-{
-    // The form and its camera go with the application object, before the platform does.
-    TApplication App;
-    try {
-        App.Initialize();
-        App.CreateForm(ZelvaneMainForm);
-        App.Run();
-    } catch (std::exception const& Error) {
-        App.ShowException(Error);
-        return 1;
-    } catch (...) {
-        App.ShowException(std::runtime_error(""));
-        return 1;
-    }
-    return 0;
-}
 
 int FMXmain(int Argc, char** Argv)
 {

@@ -6,9 +6,4 @@ namespace Zelvane {
 // Returns the exit status: 0, 1 after a failure shown in an error box, 2 without a display.
 int FMXmain(int Argc, char** Argv);
 
-// Creates the main form and runs the event loop on the installed platform. A failure in start-up
-// or in the event loop is shown in an error box (a thrown value that is not an exception with an
-// empty message) and gives status 1; a normal end gives 0.
-int RunZelvane();
-
 } // namespace Zelvane

@@ -1,7 +1,7 @@
-#include "app/Entry.h"
+#include "app/Run.h"
 #include "main_form/Zelvane_main_form.h"
 #include "platform/CameraBackend.h"
-#include "platform/headless/HeadlessPlatform.h"
+#include "backends/headless/HeadlessPlatform.h"
 
 #include <gtest/gtest.h>
 
