@@ -47,6 +47,7 @@ void TApplication::Run()
     }
     if (!FMainForm || FMainForm->IsClosed())
         return;
+    FMainForm->OnClosed = [this] { Terminate(); };
     FMainForm->Show();
     Platform().RunEventLoop();
 }

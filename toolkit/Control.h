@@ -85,6 +85,9 @@ public:
     virtual void MouseLeave();
     virtual void Click();
     virtual void MouseWheel(float /*Delta*/) { }
+    // Whether the control keeps the pointer while the button is held, also outside it (a trackbar
+    // whose thumb is being dragged).
+    virtual bool HoldsPointer() const { return false; }
 
     // Something visible changed (also pixels of a bitmap it paints): ask the window for a repaint.
     void Repaint();

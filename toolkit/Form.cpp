@@ -1,9 +1,7 @@
 #include "toolkit/Form.h"
 
-#include "toolkit/Application.h"
 #include "toolkit/Control.h"
 #include "platform/Platform.h"
-#include "toolkit/TrackBar.h"
 #include "platform/WindowHost.h"
 
 #include <algorithm>
@@ -85,8 +83,8 @@ void TForm::Close()
         return;
     FClosed = true;
     FHost->Close();
-    if (auto* App = dynamic_cast<TApplication*>(Owner()); App && App->MainForm() == this)
-        App->Terminate();
+    if (OnClosed)
+        OnClosed();
 }
 
 TControl* TForm::ControlAt(float X, float Y) const
@@ -124,8 +122,7 @@ void TForm::HostCloseRequested()
 
 TControl* TForm::Captured() const
 {
-    auto* Track = dynamic_cast<TTrackBar*>(FPressed);
-    return Track && Track->Dragging() ? FPressed : nullptr;
+    return FPressed && FPressed->HoldsPointer() ? FPressed : nullptr;
 }
 
 // Makes Under the hovered control; the one before gets MouseLeave. Returns whether it changed.

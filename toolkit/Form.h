@@ -14,6 +14,7 @@
 #include "platform/Types.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,9 @@ public:
     bool IsClosed() const { return FClosed; }
 
     TCloseQueryEvent OnCloseQuery;
+    // Raised once the window has closed; the application ends its event loop there for its main
+    // form.
+    std::function<void()> OnClosed;
     TKeyEvent OnKeyDown;
     TNotifyEvent OnResize;
 

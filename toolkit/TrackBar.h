@@ -34,6 +34,7 @@ public:
     void MouseMove(TShiftState Shift, float FormX, float FormY) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, float FormX, float FormY) override;
     bool Dragging() const { return FDragging; }
+    bool HoldsPointer() const override { return FDragging; }
 
 private:
     void Move(float NewValue, bool FromUser);
