@@ -12,5 +12,9 @@ namespace Zelvane {
 std::unique_ptr<ICameraBackend> CreateGstDeviceCamera();
 // The built-in test camera (a still scene with a moving ball, fixed modes).
 std::unique_ptr<ICameraBackend> CreateGstTestCamera();
+// The camera ZELVANE_CAMERA asks for (Choice is its value, null when unset): "test" gives the test
+// camera; unset or empty gives the real cameras, and so does any other value, after one line on
+// standard error naming the accepted value.
+std::unique_ptr<ICameraBackend> CreateGstCameraFor(char const* Choice);
 
 } // namespace Zelvane
