@@ -163,7 +163,9 @@ std::vector<TVideoCaptureSetting> ModesFromCaps(GstCaps const* Caps)
         } else {
             Rates.push_back({}); // no rate given: the device's own (0, variable)
         }
-        for (auto const [Width, Height] : SizesOf(Structure)) {
+        for (TSize const Size : SizesOf(Structure)) {
+            std::int32_t const Width = Size.Width;
+            std::int32_t const Height = Size.Height;
             if (!Fits(Width) || !Fits(Height)) {
                 continue;
             }
