@@ -9,6 +9,7 @@
 #include <gst/app/gstappsink.h>
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 GST_DEBUG_CATEGORY_STATIC(ZelvaneCameraDebug);
@@ -72,6 +73,19 @@ std::optional<std::string> BusReportsFailure(GstBus* Bus)
         default:
             break;
         }
+    }
+    return Failed;
+}
+
+// The error a failed state change posted: it may reach the pipeline's bus a moment after the
+// change has returned, so this waits up to Limit for it.
+std::optional<std::string> BusReportsFailureWithin(GstBus* Bus, std::chrono::milliseconds Limit)
+{
+    auto const Deadline = std::chrono::steady_clock::now() + Limit;
+    std::optional<std::string> Failed = BusReportsFailure(Bus);
+    while (!Failed && std::chrono::steady_clock::now() < Deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Failed = BusReportsFailure(Bus);
     }
     return Failed;
 }
@@ -251,13 +265,13 @@ bool TGstCamera::Start(TVideoCaptureSetting const& Setting, TGstSampleRef& First
         return false;
     }
     if (*Change == GST_STATE_CHANGE_FAILURE) {
-        FStartFailure = BusReportsFailure(Bus.get()).value_or(FStartFailure);
+        FStartFailure = BusReportsFailureWithin(Bus.get(), std::chrono::milliseconds(500)).value_or(FStartFailure);
         return false;
     }
     if (*Change == GST_STATE_CHANGE_ASYNC) {
         // A source that prerolls: wait (bounded) until the pipeline has really reached PLAYING.
         if (gst_element_get_state(Pipeline.get(), nullptr, nullptr, ToClockTime(Remaining())) == GST_STATE_CHANGE_FAILURE) {
-            FStartFailure = BusReportsFailure(Bus.get()).value_or(FStartFailure);
+            FStartFailure = BusReportsFailureWithin(Bus.get(), std::chrono::milliseconds(500)).value_or(FStartFailure);
             return false;
         }
     }
