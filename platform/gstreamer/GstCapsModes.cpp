@@ -1,6 +1,7 @@
 #include "platform/gstreamer/GstCapsModes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace Zelvane {
@@ -31,15 +32,23 @@ double FractionToDouble(GValue const* Fraction)
     return Result;
 }
 
+// A rate a mode can have: caps text with an overflowing fraction gives infinite or negative ones.
+bool Sane(double Rate) { return std::isfinite(Rate) && Rate >= 0; }
+
 // Every rate a framerate field offers: fixed values and ranges, also inside lists.
 void CollectRates(GValue const* Value, std::vector<TRate>& Rates)
 {
     if (GST_VALUE_HOLDS_FRACTION(Value)) {
         double const Rate = FractionToDouble(Value);
-        Rates.push_back({Rate, Rate, Rate});
+        if (Sane(Rate)) {
+            Rates.push_back({Rate, Rate, Rate});
+        }
     } else if (GST_VALUE_HOLDS_FRACTION_RANGE(Value)) {
         double const Min = FractionToDouble(gst_value_get_fraction_range_min(Value));
         double const Max = FractionToDouble(gst_value_get_fraction_range_max(Value));
+        if (!Sane(Min) || !Sane(Max) || Min > Max) {
+            return;
+        }
         bool Any = false;
         for (double const Rate : CommonRates) {
             if (Rate >= Min && Rate <= Max) {

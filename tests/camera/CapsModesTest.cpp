@@ -121,6 +121,12 @@ INSTANTIATE_TEST_SUITE_P(Caps, ModesFromCapsTest,
             }()},
         // A size range that holds none of the common sizes gives none.
         TCapsCase{"RangeWithoutACommonSize", "video/x-raw, format=YUY2, width=[ 16, 300 ], height=[ 16, 200 ]", {}},
+        // Found by the caps fuzzer: a fraction whose denominator overflows gave a mode with a rate
+        // that is not a number a mode can have; such rates are left out.
+        TCapsCase{"OverflowingRatesLeftOut",
+            "video/x-raw, format=YUY2, width=640, height=480, "
+            "framerate={ 30/888888888888888888888888888888888888888888888888881, 15/1 }",
+            {Fixed(640, 480, 15)}},
         TCapsCase{"NoCaps", "EMPTY", {}}),
     [](testing::TestParamInfo<TCapsCase> const& Info) { return std::string(Info.param.Name); });
 
