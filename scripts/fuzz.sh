@@ -24,7 +24,7 @@ for target in "${targets[@]}"; do
   extra=()
   [ -f "$root/fuzz/$target.dict" ] && extra+=("-dict=$root/fuzz/$target.dict")
   echo "== fuzzing $target for $seconds s"
-  if ! LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp" ASAN_OPTIONS="fast_unwind_on_malloc=0" \
+  if ! LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp" ASAN_OPTIONS="fast_unwind_on_malloc=0:malloc_context_size=64" \
       "$build/fuzz/zelvane_fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
       -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" "${extra[@]}" \
       "$corpus" "$root/fuzz/corpus/$target" 2>"$build/$target.log"; then
