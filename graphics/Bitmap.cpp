@@ -122,7 +122,8 @@ TBitmap::TBitmap(std::int32_t Width, std::int32_t Height)
 void TBitmap::SetSize(std::int32_t Width, std::int32_t Height)
 {
     Resize(Width, Height);
-    std::memset(FBits.get(), 0, PixelCount(FWidth, FHeight) * sizeof(std::uint32_t));
+    if (!IsEmpty()) // an empty bitmap may have no buffer at all
+        std::memset(FBits.get(), 0, PixelCount(FWidth, FHeight) * sizeof(std::uint32_t));
 }
 
 void TBitmap::Resize(std::int32_t Width, std::int32_t Height)

@@ -57,6 +57,9 @@ public:
     // error, the end of its stream), once it is inactive and released. Reason says why in words a
     // person understands. Never raised for a stop asked for with SetActive(false).
     std::function<void(std::string const& Reason)> OnStoppedByItself;
+    // Raised on the main thread within SetActive(true) when a selected device did not start (busy,
+    // refusing the mode, not answering), once everything is released; Reason as above.
+    std::function<void(std::string const& Reason)> OnStartFailed;
 };
 
 } // namespace Zelvane

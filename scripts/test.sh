@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: first the whole suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the camera and hand-off tests under
-# ThreadSanitizer, then the whole suite on the Release build, whose ctest summary closes the run.
+# ThreadSanitizer, then each fuzz target briefly (clang, libFuzzer), then the whole suite on the
+# Release build, whose ctest summary closes the run.
 # Exits non-zero if anything failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,6 +34,9 @@ if cmake --build "$root/build-tsan" -j "$jobs" --target zelvane_camera_tests zel
 else
   failed=1
 fi
+
+echo "== Fuzzing (caps and frames, 20 s each)"
+"$root/scripts/fuzz.sh" 20 || failed=1
 
 echo "== Release"
 configure "$root/build" -DCMAKE_BUILD_TYPE=Release -DZELVANE_SANITIZE= -DZELVANE_BUILD_TESTS=ON -DZELVANE_BUILD_BENCH=ON

@@ -24,6 +24,7 @@ TCameraComponent::~TCameraComponent()
         }
         FBackend->OnFrame = nullptr;
         FBackend->OnStoppedByItself = nullptr;
+        FBackend->OnStartFailed = nullptr;
     }
 }
 
@@ -46,15 +47,22 @@ ICameraBackend& TCameraComponent::EnsureBackend() const
             }
         };
         FBackend->OnStoppedByItself = [Self](std::string const& Reason) {
-            std::string const Device = Self->FBackend->Name();
-            std::fprintf(stderr, "zelvane: the camera \"%s\" stopped: %s\n", Device.empty() ? "unknown" : Device.c_str(),
-                Reason.c_str());
+            Self->Say("stopped", Reason);
             if (Self->OnStopped)
                 Self->OnStopped(Self);
         };
+        // The form reads the state back and shows the camera as off; this says why.
+        FBackend->OnStartFailed = [Self](std::string const& Reason) { Self->Say("did not start", Reason); };
         FBackend->SetKind(FKind);
     }
     return *FBackend;
+}
+
+void TCameraComponent::Say(char const* What, std::string const& Reason) const
+{
+    std::string const Device = FBackend->Name();
+    std::fprintf(stderr, "zelvane: the camera \"%s\" %s: %s\n", Device.empty() ? "unknown" : Device.c_str(), What,
+        Reason.c_str());
 }
 
 ICameraBackend& TCameraComponent::Backend()

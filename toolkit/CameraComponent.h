@@ -6,6 +6,7 @@
 #include "toolkit/Component.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Zelvane {
@@ -45,6 +46,8 @@ public:
 
 private:
     ICameraBackend& EnsureBackend() const;
+    // One line on standard error: zelvane: the camera "<name>" <What>: <Reason>
+    void Say(char const* What, std::string const& Reason) const;
 
     mutable std::unique_ptr<ICameraBackend> FBackend;
     TCameraKind FKind = TCameraKind::Default;

@@ -2,11 +2,15 @@
 
 #include "graphics/FrameConvert.h"
 #include "platform/Platform.h"
+#include "backends/gstreamer/GstCameraFaults.h"
 #include "backends/gstreamer/GstCapsModes.h"
 #include "backends/gstreamer/GstInit.h"
+#include "backends/gstreamer/GstStateChange.h"
 
 #include <gst/app/gstappsink.h>
 
+#include <algorithm>
+#include <thread>
 #include <utility>
 
 GST_DEBUG_CATEGORY_STATIC(ZelvaneCameraDebug);
@@ -77,20 +81,51 @@ std::optional<std::string> BusReportsFailure(GstBus* Bus)
             TGCharRef Details(RawDetails);
             GST_WARNING("camera error from %s: %s (%s)", GST_OBJECT_NAME(GST_MESSAGE_SRC(Message.get())),
                 Error ? Error->message : "", Details ? Details.get() : "");
+            // An "internal data stream error" names the flow return that broke the stream here.
+            GstStructure const* Fields = nullptr;
+            gst_message_parse_error_details(Message.get(), &Fields);
+            std::optional<GstFlowReturn> Flow;
+            if (gint Value = 0; Fields != nullptr && gst_structure_get_int(Fields, "flow-return", &Value))
+                Flow = static_cast<GstFlowReturn>(Value);
             if (!Failed)
-                Failed = Error && Error->message ? Error->message : "an unknown error";
+                Failed = Error ? DescribeCameraError(Error->domain, Error->code, Flow, Error->message ? Error->message : "")
+                               : CameraFault::Unknown;
             break;
         }
         case GST_MESSAGE_EOS:
             GST_WARNING("camera stream ended");
             if (!Failed)
-                Failed = "its stream ended";
+                Failed = CameraFault::StreamEnded;
             break;
         default:
             break;
         }
     }
     return Failed;
+}
+
+// The error a failed state change posted: it may reach the pipeline's bus a moment after the
+// change has returned, so this waits up to Limit for it.
+std::optional<std::string> BusReportsFailureWithin(GstBus* Bus, std::chrono::milliseconds Limit)
+{
+    auto const Deadline = std::chrono::steady_clock::now() + Limit;
+    std::optional<std::string> Failed = BusReportsFailure(Bus);
+    while (!Failed && std::chrono::steady_clock::now() < Deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Failed = BusReportsFailure(Bus);
+    }
+    return Failed;
+}
+
+// True when Buffer can be mapped for reading, as the frame copy maps it.
+bool Readable(GstBuffer* Buffer)
+{
+    GstMapInfo Map;
+    if (Buffer == nullptr || !gst_buffer_map(Buffer, &Map, GST_MAP_READ)) {
+        return false;
+    }
+    gst_buffer_unmap(Buffer, &Map);
+    return true;
 }
 
 } // namespace
@@ -126,7 +161,11 @@ void TGstCamera::SetActive(bool Active)
         return;
     }
     TGstSampleRef First;
+    FStartFailure = "it could not be started (a GStreamer plugin may be missing)";
     if (!Start(*Mode, First)) {
+        if (OnStartFailed) {
+            OnStartFailed(FStartFailure);
+        }
         return;
     }
     ++FGeneration;
@@ -264,6 +303,7 @@ bool TGstCamera::Start(TVideoCaptureSetting const& Setting, TGstSampleRef& First
     if (!gst_element_link_many(Source.get(), ModeFilter.get(), Decoder.get(), nullptr)
         || !gst_element_link_many(Converter.get(), FormatFilter.get(), Sink.get(), nullptr)) {
         GST_WARNING("camera pipeline cannot be linked");
+        FStartFailure = CameraFault::ModeRefused; // the source's caps exclude the mode
         return false;
     }
     // The converter outlives the signal: both belong to the pipeline.
@@ -271,24 +311,39 @@ bool TGstCamera::Start(TVideoCaptureSetting const& Setting, TGstSampleRef& First
 
     TGstBusRef Bus(gst_element_get_bus(Pipeline.get()));
     auto const Deadline = std::chrono::steady_clock::now() + StartTimeout;
-    GstStateChangeReturn const Change = gst_element_set_state(Pipeline.get(), GST_STATE_PLAYING);
-    if (Change == GST_STATE_CHANGE_FAILURE) {
-        BusReportsFailure(Bus.get()); // logs why
+    auto const Remaining = [&Deadline] {
+        return std::max(std::chrono::nanoseconds::zero(), Deadline - std::chrono::steady_clock::now());
+    };
+    // Opening a device that does not answer can block in the state change itself.
+    std::optional<GstStateChangeReturn> const Change = SetStateWithin(Pipeline, GST_STATE_PLAYING, StartTimeout);
+    if (!Change) {
+        GST_WARNING("camera did not answer its state change");
+        FStartFailure = CameraFault::NoAnswer;
         return false;
     }
-    if (Change == GST_STATE_CHANGE_ASYNC) {
+    if (*Change == GST_STATE_CHANGE_FAILURE) {
+        FStartFailure = BusReportsFailureWithin(Bus.get(), std::chrono::milliseconds(500)).value_or(FStartFailure);
+        return false;
+    }
+    if (*Change == GST_STATE_CHANGE_ASYNC) {
         // A source that prerolls: wait (bounded) until the pipeline has really reached PLAYING.
-        if (gst_element_get_state(Pipeline.get(), nullptr, nullptr, ToClockTime(StartTimeout)) == GST_STATE_CHANGE_FAILURE) {
-            BusReportsFailure(Bus.get());
+        if (gst_element_get_state(Pipeline.get(), nullptr, nullptr, ToClockTime(Remaining())) == GST_STATE_CHANGE_FAILURE) {
+            FStartFailure = BusReportsFailureWithin(Bus.get(), std::chrono::milliseconds(500)).value_or(FStartFailure);
             return false;
         }
     }
     // A live source (NO_PREROLL) runs once its first frame arrives; an error may come instead.
     GstAppSink* AppSink = GST_APP_SINK(Sink.get());
     while (!First) {
-        if (BusReportsFailure(Bus.get()) || std::chrono::steady_clock::now() >= Deadline) {
+        if (std::optional<std::string> Failed = BusReportsFailure(Bus.get())) {
             GST_WARNING("camera did not start");
+            FStartFailure = std::move(*Failed);
             return false; // the pipeline handle brings it to NULL and drops it
+        }
+        if (std::chrono::steady_clock::now() >= Deadline) {
+            GST_WARNING("camera sent no frame in time");
+            FStartFailure = CameraFault::NoFirstFrame;
+            return false;
         }
         First.reset(gst_app_sink_try_pull_sample(AppSink, ToClockTime(std::chrono::milliseconds(20))));
     }
@@ -309,14 +364,19 @@ void TGstCamera::Stop()
     }
     FSink = nullptr;
     FBus.reset();
-    FPipeline.reset(); // to NULL, then dropped
+    if (FPipeline && !SetStateWithin(FPipeline, GST_STATE_NULL, ReleaseTimeout)) {
+        GST_WARNING("camera did not stop in time; it is left to stop on its own");
+    }
+    FPipeline.reset();
     FCancel.Reset();
 }
 
 void TGstCamera::CaptureLoop(TRun Run, TGstSampleRef First)
 {
     THandOffScope Scope(FCancel);
-    Deliver(std::move(First));
+    // A stall is counted from the end of the last frame's handling, so a slow handler is no stall.
+    int UnreadableInARow = Deliver(std::move(First)) ? 0 : 1;
+    auto LastFrame = std::chrono::steady_clock::now();
     std::optional<std::string> Failed;
     while (!FStopRequested.load()) {
         if ((Failed = BusReportsFailure(Run.Bus))) {
@@ -325,21 +385,30 @@ void TGstCamera::CaptureLoop(TRun Run, TGstSampleRef First)
         TGstSampleRef Sample(gst_app_sink_try_pull_sample(GST_APP_SINK(Run.Sink), ToClockTime(PullTimeout)));
         if (!Sample) {
             if (gst_app_sink_is_eos(GST_APP_SINK(Run.Sink))) {
-                Failed = BusReportsFailure(Run.Bus).value_or("its stream ended");
+                Failed = BusReportsFailure(Run.Bus).value_or(CameraFault::StreamEnded);
+                break;
+            }
+            if (std::chrono::steady_clock::now() - LastFrame >= StallTimeout) {
+                GST_WARNING("camera sent no frame for %lld ms", static_cast<long long>(StallTimeout.count()));
+                Failed = CameraFault::Stalled;
                 break;
             }
             continue;
         }
-        Deliver(std::move(Sample));
+        UnreadableInARow = Deliver(std::move(Sample)) ? 0 : UnreadableInARow + 1;
+        if (UnreadableInARow >= UnreadableFramesLimit) {
+            Failed = CameraFault::Unreadable;
+            break;
+        }
+        LastFrame = std::chrono::steady_clock::now();
     }
     if (!Failed || FStopRequested.load()) {
         return;
     }
-    // The stream broke: the camera is inactive from now on and the device is closed at once. The
-    // main thread drops the pipeline and joins this thread (the posted cleanup, or the next
-    // SetActive, whichever comes first).
+    // The stream broke: the camera is inactive from now on. The main thread closes the device
+    // (with a bound on the wait: a stalled device may hang in it), drops the pipeline and joins
+    // this thread (the posted cleanup, or the next SetActive, whichever comes first).
     FActive.store(false);
-    gst_element_set_state(Run.Pipeline, GST_STATE_NULL);
     if (!PlatformInstalled()) {
         return; // no main loop to post to: the next SetActive or the destructor cleans up
     }
@@ -357,12 +426,16 @@ void TGstCamera::CaptureLoop(TRun Run, TGstSampleRef First)
     });
 }
 
-void TGstCamera::Deliver(TGstSampleRef Sample)
+bool TGstCamera::Deliver(TGstSampleRef Sample)
 {
     if (!Sample) {
-        return;
+        return true;
     }
     GstBuffer* Buffer = gst_sample_get_buffer(Sample.get());
+    if (!Readable(Buffer)) {
+        GST_WARNING("camera frame cannot be read; skipped");
+        return false;
+    }
     // The frame's presentation time in nanoseconds (0 when it has none).
     std::int64_t const Time = Buffer != nullptr && GST_BUFFER_PTS_IS_VALID(Buffer)
         ? static_cast<std::int64_t>(GST_BUFFER_PTS(Buffer))
@@ -379,6 +452,7 @@ void TGstCamera::Deliver(TGstSampleRef Sample)
         std::lock_guard Lock(FFrameLock);
         Done = std::move(FCurrent);
     }
+    return true;
 }
 
 } // namespace Zelvane

@@ -30,10 +30,18 @@ public:
     TGstCamera(TGstCamera const&) = delete;
     TGstCamera& operator=(TGstCamera const&) = delete;
 
-    // How long a start waits for the first frame (or an error) before it gives up.
+    // How long a start waits for the first frame (or an error) before it gives up, also when the
+    // device blocks in its state change.
     static constexpr std::chrono::milliseconds StartTimeout{5000};
     // How long the capture thread waits for a sample before it looks at the bus and the stop flag.
     static constexpr std::chrono::milliseconds PullTimeout{100};
+    // How long a stop waits for the pipeline to reach NULL; a device that hangs longer is left to
+    // finish on a thread of its own, so a stop takes well under half a second.
+    static constexpr std::chrono::milliseconds ReleaseTimeout{250};
+    // A running camera that sends no frame for this long has stalled: the run ends.
+    static constexpr std::chrono::milliseconds StallTimeout{3000};
+    // This many frames in a row whose buffer cannot be read end the run; fewer are skipped.
+    static constexpr int UnreadableFramesLimit = 10;
 
     void SetActive(bool Active) override;
     bool Active() const override { return FActive.load(); }
@@ -67,8 +75,9 @@ private:
     // Stops the capture thread (cancelling a hand-off under way) and releases the pipeline.
     void Stop();
     void CaptureLoop(TRun Run, TGstSampleRef First);
-    // Makes Sample the current frame, raises OnFrame, then drops the frame.
-    void Deliver(TGstSampleRef Sample);
+    // Makes Sample the current frame, raises OnFrame, then drops the frame. False, without
+    // raising OnFrame, when the frame's buffer cannot be read.
+    bool Deliver(TGstSampleRef Sample);
 
     std::unique_ptr<IGstCameraSource> FSource;
     std::optional<TVideoCaptureSetting> FAsked;
@@ -77,6 +86,7 @@ private:
     GstElement* FSink = nullptr; // owned by FPipeline
     std::atomic<std::int64_t> FBaseTime{0}; // the running pipeline's base time, ns
     std::uint64_t FGeneration = 0;
+    std::string FStartFailure; // why the last Start returned false
 
     std::thread FThread;
     std::atomic<bool> FActive{false};

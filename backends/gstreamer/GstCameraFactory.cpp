@@ -5,6 +5,9 @@
 #include "backends/gstreamer/GstInit.h"
 #include "backends/gstreamer/GstTestCamera.h"
 
+#include <cstdio>
+#include <string_view>
+
 namespace Zelvane {
 
 std::unique_ptr<ICameraBackend> CreateGstDeviceCamera()
@@ -24,6 +27,21 @@ std::unique_ptr<ICameraBackend> CreateGstTestCamera(bool Jpeg)
 std::uint64_t GstTestCameraFramesMade()
 {
     return TGstTestSource::FramesMade();
+}
+
+std::unique_ptr<ICameraBackend> CreateGstCameraFor(char const* Choice)
+{
+    std::string_view const Asked = Choice != nullptr ? Choice : "";
+    if (Asked == "test") {
+        return CreateGstTestCamera();
+    }
+    if (!Asked.empty()) {
+        std::fprintf(stderr,
+            "zelvane: ZELVANE_CAMERA=%s is not understood; the only accepted value is \"test\"; using the real "
+            "cameras\n",
+            Choice);
+    }
+    return CreateGstDeviceCamera();
 }
 
 } // namespace Zelvane

@@ -15,5 +15,9 @@ std::unique_ptr<ICameraBackend> CreateGstDeviceCamera();
 std::unique_ptr<ICameraBackend> CreateGstTestCamera(bool Jpeg = false);
 // Frames that have left any test camera of this process so far (for measurements).
 std::uint64_t GstTestCameraFramesMade();
+// The camera ZELVANE_CAMERA asks for (Choice is its value, null when unset): "test" gives the test
+// camera; unset or empty gives the real cameras, and so does any other value, after one line on
+// standard error naming the accepted value.
+std::unique_ptr<ICameraBackend> CreateGstCameraFor(char const* Choice);
 
 } // namespace Zelvane

@@ -1,6 +1,7 @@
 #include "backends/gstreamer/GstCapsModes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace Zelvane {
@@ -13,6 +14,16 @@ struct TRate {
     double Max = 0;
 };
 
+struct TSize {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+};
+
+// The sizes and rates offered from a range: the ones cameras and screens commonly use.
+constexpr TSize CommonSizes[] = {{320, 240}, {640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1280, 960},
+    {1600, 1200}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
+constexpr double CommonRates[] = {60, 30, 25, 24, 15};
+
 double FractionToDouble(GValue const* Fraction)
 {
     gdouble Result = 0;
@@ -21,16 +32,33 @@ double FractionToDouble(GValue const* Fraction)
     return Result;
 }
 
+// A rate a mode can have: caps text with an overflowing fraction gives infinite or negative ones.
+bool Sane(double Rate) { return std::isfinite(Rate) && Rate >= 0; }
+
 // Every rate a framerate field offers: fixed values and ranges, also inside lists.
 void CollectRates(GValue const* Value, std::vector<TRate>& Rates)
 {
     if (GST_VALUE_HOLDS_FRACTION(Value)) {
         double const Rate = FractionToDouble(Value);
-        Rates.push_back({Rate, Rate, Rate});
+        if (Sane(Rate)) {
+            Rates.push_back({Rate, Rate, Rate});
+        }
     } else if (GST_VALUE_HOLDS_FRACTION_RANGE(Value)) {
         double const Min = FractionToDouble(gst_value_get_fraction_range_min(Value));
         double const Max = FractionToDouble(gst_value_get_fraction_range_max(Value));
-        Rates.push_back({Max, Min, Max});
+        if (!Sane(Min) || !Sane(Max) || Min > Max) {
+            return;
+        }
+        bool Any = false;
+        for (double const Rate : CommonRates) {
+            if (Rate >= Min && Rate <= Max) {
+                Rates.push_back({Rate, Min, Max});
+                Any = true;
+            }
+        }
+        if (!Any) {
+            Rates.push_back({Max, Min, Max});
+        }
     } else if (GST_VALUE_HOLDS_LIST(Value) || GST_VALUE_HOLDS_ARRAY(Value)) {
         guint const Count = GST_VALUE_HOLDS_LIST(Value) ? gst_value_list_get_size(Value) : gst_value_array_get_size(Value);
         for (guint I = 0; I < Count; ++I) {
@@ -59,6 +87,59 @@ std::vector<std::int32_t> FixedInts(GValue const* Value)
         }
     }
     return Result;
+}
+
+// True when an integer field holds a range (also inside a list): its sizes are not all spelt out.
+bool HoldsRange(GValue const* Value)
+{
+    if (GST_VALUE_HOLDS_INT_RANGE(Value)) {
+        return true;
+    }
+    if (GST_VALUE_HOLDS_LIST(Value)) {
+        for (guint I = 0; I < gst_value_list_get_size(Value); ++I) {
+            if (HoldsRange(gst_value_list_get_value(Value, I))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// True when an integer field (a value, a range with its step, or a list of them) admits Side.
+bool Admits(GValue const* Value, std::int32_t Side)
+{
+    GValue Candidate = G_VALUE_INIT;
+    g_value_init(&Candidate, G_TYPE_INT);
+    g_value_set_int(&Candidate, Side);
+    bool const Admitted = gst_value_intersect(nullptr, &Candidate, Value);
+    g_value_unset(&Candidate);
+    return Admitted;
+}
+
+// The sizes a structure offers: every pair of its fixed widths and heights, or, when either is
+// a range, the common sizes inside both.
+std::vector<TSize> SizesOf(GstStructure const* Structure)
+{
+    std::vector<TSize> Sizes;
+    GValue const* Width = gst_structure_get_value(Structure, "width");
+    GValue const* Height = gst_structure_get_value(Structure, "height");
+    if (Width == nullptr || Height == nullptr) {
+        return Sizes;
+    }
+    if (HoldsRange(Width) || HoldsRange(Height)) {
+        for (TSize const Size : CommonSizes) {
+            if (Admits(Width, Size.Width) && Admits(Height, Size.Height)) {
+                Sizes.push_back(Size);
+            }
+        }
+        return Sizes;
+    }
+    for (std::int32_t const W : FixedInts(Width)) {
+        for (std::int32_t const H : FixedInts(Height)) {
+            Sizes.push_back({W, H});
+        }
+    }
+    return Sizes;
 }
 
 bool IsSystemMemory(GstCapsFeatures const* Features)
@@ -91,18 +172,18 @@ std::vector<TVideoCaptureSetting> ModesFromCaps(GstCaps const* Caps)
         } else {
             Rates.push_back({}); // no rate given: the device's own (0, variable)
         }
-        for (std::int32_t const Width : FixedInts(gst_structure_get_value(Structure, "width"))) {
-            for (std::int32_t const Height : FixedInts(gst_structure_get_value(Structure, "height"))) {
-                if (!Fits(Width) || !Fits(Height)) {
-                    continue;
-                }
-                for (TRate const& Rate : Rates) {
-                    bool const Known = std::any_of(Modes.begin(), Modes.end(), [&](TVideoCaptureSetting const& Mode) {
-                        return Mode.Width == Width && Mode.Height == Height && Mode.FrameRate == Rate.Value;
-                    });
-                    if (!Known) {
-                        Modes.push_back({Width, Height, Rate.Value, Rate.Min, Rate.Max});
-                    }
+        for (TSize const Size : SizesOf(Structure)) {
+            std::int32_t const Width = Size.Width;
+            std::int32_t const Height = Size.Height;
+            if (!Fits(Width) || !Fits(Height)) {
+                continue;
+            }
+            for (TRate const& Rate : Rates) {
+                bool const Known = std::any_of(Modes.begin(), Modes.end(), [&](TVideoCaptureSetting const& Mode) {
+                    return Mode.Width == Width && Mode.Height == Height && Mode.FrameRate == Rate.Value;
+                });
+                if (!Known) {
+                    Modes.push_back({Width, Height, Rate.Value, Rate.Min, Rate.Max});
                 }
             }
         }

@@ -16,8 +16,9 @@ inline constexpr std::int32_t MaxBitmapSize = 8192;
 
 // The modes of raw video and MJPEG structures of Caps, one per size and frame rate whatever the
 // pixel format, without sizes of MaxBitmapSize or more, in the order of SortModes. A listed rate
-// gives one mode per value; a rate range gives one mode at its maximum with its bounds as
-// MinFrameRate and MaxFrameRate. Structures without a fixed size (size ranges) give none.
+// gives one mode per value; a rate range gives one mode per common rate inside it (60, 30, 25, 24,
+// 15), or one at its maximum when none is, with its bounds as MinFrameRate and MaxFrameRate. A
+// size range (with its step) gives the common sizes inside it, from 320 x 240 to 3840 x 2160.
 std::vector<TVideoCaptureSetting> ModesFromCaps(GstCaps const* Caps);
 
 // Orders by pixel count, largest first, then frame rate, highest first; stable otherwise.

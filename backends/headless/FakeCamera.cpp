@@ -12,8 +12,11 @@ void TFakeCamera::SetActive(bool Active)
         return;
     if (Active) {
         ++Starts;
-        if (FailStart)
+        if (FailStart) {
+            if (OnStartFailed)
+                OnStartFailed(FailStartReason);
             return;
+        }
         std::vector<TVideoCaptureSetting> const Offered = AvailableCaptureSettings();
         if (Offered.empty())
             return;

@@ -18,6 +18,7 @@ public:
     // Modes offered per selected kind; a kind missing here offers Modes[TCameraKind::Default].
     std::map<TCameraKind, std::vector<TVideoCaptureSetting>> Modes;
     bool FailStart = false;
+    std::string FailStartReason = "it is busy: another program is using it";
     // Every mode asked for, in order.
     std::vector<TVideoCaptureSetting> Applied;
     // Starts counts every attempt to start a stopped camera (also failed ones); Stops counts

@@ -89,10 +89,7 @@ std::unique_ptr<ICameraBackend> TQtPlatform::CreateCameraBackend()
 {
     if (CameraFactory)
         return CameraFactory();
-    char const* const Choice = std::getenv("ZELVANE_CAMERA");
-    if (Choice != nullptr && std::strcmp(Choice, "test") == 0)
-        return CreateGstTestCamera();
-    return CreateGstDeviceCamera();
+    return CreateGstCameraFor(std::getenv("ZELVANE_CAMERA"));
 }
 
 std::optional<std::vector<std::byte>> TQtPlatform::ReadResource(std::string const& Path)

@@ -88,14 +88,18 @@ TEST_F(CameraCommands, WithoutACameraOnlyTheToolbarStays)
     EXPECT_EQ(Form->SourceRect, Source);
 }
 
-// A camera that does not start shows as stopped, and the picture's geometry is left alone.
+// A camera that does not start shows as stopped, one line says why, and the picture's geometry is
+// left alone.
 TEST_F(CameraCommands, ACameraThatFailsToStart)
 {
     Build();
     Camera->FailStart = true;
     Camera->ForceCaptureSetting(Mode(1280, 720, 30));
     TRectF const Source = Form->SourceRect;
+    ::testing::internal::CaptureStderr();
     ClickCameraIcon();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+        "zelvane: the camera \"Fake camera\" did not start: it is busy: another program is using it\n");
     EXPECT_EQ(Camera->Starts, 1);
     EXPECT_FALSE(Active());
     EXPECT_TRUE(Shows(Form->CameraIconRectangle, "camera_off"));

@@ -80,6 +80,20 @@ TEST(BitmapTest, SizeAndClearedPixelsAfterSetSize)
     EXPECT_EQ(Bitmap.Width(), 0);
 }
 
+// Found by the frame fuzzer: a bitmap made with no pixels has no buffer, and clearing it passed a
+// null pointer to memset (undefined behaviour, caught under UndefinedBehaviorSanitizer).
+TEST(BitmapTest, ABitmapWithoutPixelsIsMadeSizedAndCopiedIntoSafely)
+{
+    for (auto [Width, Height] : {std::pair{0, 0}, std::pair{0, 7}, std::pair{5, 0}, std::pair{-3, -3}}) {
+        TBitmap Bitmap(Width, Height);
+        EXPECT_TRUE(Bitmap.IsEmpty());
+        Bitmap.SetSize(Width, Height);
+        Bitmap.CopyFrom(nullptr, Width, Height, 0, true);
+        Bitmap.Clear(Untouched);
+        EXPECT_TRUE(Bitmap.IsEmpty());
+    }
+}
+
 TEST(BitmapTest, AssignMakesAnIndependentCopy)
 {
     TBitmap Source(5, 3);

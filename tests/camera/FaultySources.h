@@ -1,0 +1,117 @@
+#pragma once
+
+// Camera sources that misbehave the way real devices do, built from GStreamer's own elements, for
+// the camera's fault tests: a device that is busy, one that hangs in a state change, one that
+// refuses the mode asked for, and a scripted stream (appsrc) that stalls, breaks, ends, changes
+// its size or sends frames that cannot be read.
+
+#include "backends/gstreamer/GstCameraSource.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Zelvane {
+
+struct TGstBufferUnref {
+    void operator()(GstBuffer* Buffer) const { gst_buffer_unref(Buffer); }
+};
+using TGstBufferRef = std::unique_ptr<GstBuffer, TGstBufferUnref>;
+
+// The only mode the faulty sources offer.
+TVideoCaptureSetting FaultyMode();
+
+// A state change that fails with GStreamer's "busy" error, or blocks until Release().
+class TStateFault {
+public:
+    GstStateChange FailOn = static_cast<GstStateChange>(0);
+    GstStateChange BlockOn = static_cast<GstStateChange>(0);
+
+    // Lets a blocked state change go on (and every later one pass).
+    void Release();
+    // Waits (bounded) until the element is back in NULL after Release(); false if it is not.
+    bool WaitUntilBackToNull();
+    std::atomic<int> Blocked{0}; // state changes that have blocked so far
+
+    // Called by the element on the thread that changes its state: false to fail the change.
+    bool Enter(GstElement* Element, GstStateChange Transition);
+    void Left(GstStateChange Transition);
+
+private:
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    bool FReleased = false;
+    bool FBackToNull = false;
+};
+
+// A live test picture (videotestsrc at FaultyMode) inside a bin whose state changes go through
+// Fault.
+class TStateFaultSource final : public IGstCameraSource {
+public:
+    explicit TStateFaultSource(TStateFault& Fault) : FFault(Fault) {}
+    void SelectKind(TCameraKind) override {}
+    std::vector<TVideoCaptureSetting> const& Modes() override;
+    TGstElementRef CreateElement(TVideoCaptureSetting const& Setting) override;
+    std::string Name() const override { return "Faulty camera"; }
+
+private:
+    TStateFault& FFault;
+};
+
+// A live test picture whose caps are fixed at Width x Height whatever mode is asked for.
+class TFixedSizeSource final : public IGstCameraSource {
+public:
+    TFixedSizeSource(int Width, int Height) : FWidth(Width), FHeight(Height) {}
+    void SelectKind(TCameraKind) override {}
+    std::vector<TVideoCaptureSetting> const& Modes() override;
+    TGstElementRef CreateElement(TVideoCaptureSetting const& Setting) override;
+    std::string Name() const override { return "Faulty camera"; }
+
+private:
+    int FWidth, FHeight;
+};
+
+// What a scripted stream does once it has sent its good frames.
+enum class TStreamFault {
+    None,           // goes on sending good frames
+    Stall,          // sends nothing more, without ending the stream
+    Vanish,         // posts the read error of an unplugged device and sends nothing more
+    EndOfStream,    // ends the stream
+    RawSizeChange,  // goes on at 640 x 480 (raw, against the mode asked for)
+    JpegSizeChange, // goes on at 640 x 480 (JPEG whose caps still say the mode asked for)
+    Unreadable,     // goes on with frames whose buffers cannot be mapped for reading
+    SomeUnreadable, // goes on with every third frame unreadable
+};
+
+// An appsrc fed on its own streaming thread, about 50 frames a second, with GoodFrames frames at
+// FaultyMode and then Fault. Jpeg sends JPEG instead of raw BGRA.
+class TScriptedSource final : public IGstCameraSource {
+public:
+    TScriptedSource(int GoodFrames, TStreamFault Fault);
+    void SelectKind(TCameraKind) override {}
+    std::vector<TVideoCaptureSetting> const& Modes() override;
+    TGstElementRef CreateElement(TVideoCaptureSetting const& Setting) override;
+    std::string Name() const override { return "Faulty camera"; }
+
+    std::atomic<int> Sent{0}; // frames pushed into the current stream
+
+    // Called on the appsrc's streaming thread when it wants a frame.
+    void Feed(GstElement* AppSrc);
+
+private:
+    bool Jpeg() const { return FFault == TStreamFault::JpegSizeChange; }
+    TGstBufferRef Frame(int Width, int Height);
+    // A frame at FaultyMode whose memory can be neither mapped nor copied.
+    static TGstBufferRef UnreadableFrame();
+
+    int FGoodFrames;
+    TStreamFault FFault;
+    std::vector<std::uint8_t> FJpegSmall, FJpegLarge;
+};
+
+} // namespace Zelvane
