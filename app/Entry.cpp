@@ -1,6 +1,7 @@
 #include "app/Entry.h"
 
 #include "app/Run.h"
+#include "backends/gstreamer/GstCameraFactory.h"
 #include "backends/qt/QtPlatformFactory.h"
 
 #include <cstdio>
@@ -30,7 +31,8 @@ int FMXmain(int Argc, char** Argv)
         return 2;
     }
     // The program reads no command-line arguments; only its name goes on, to Qt.
-    std::unique_ptr<IPlatform> Desktop = CreateQtPlatform(Argc > 0 ? Argv[0] : nullptr);
+    std::unique_ptr<IPlatform> Desktop = CreateQtPlatform(Argc > 0 ? Argv[0] : nullptr,
+        [] { return CreateGstCameraFor(std::getenv("ZELVANE_CAMERA")); });
     SetPlatform(Desktop.get());
     int const Status = RunZelvane();
     SetPlatform(nullptr);

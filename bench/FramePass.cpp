@@ -4,6 +4,7 @@
 #include "toolkit/Application.h"
 #include "backends/headless/FakeCamera.h"
 #include "backends/headless/HeadlessPlatform.h"
+#include "backends/qt/QtResources.h"
 #include "backends/headless/HeadlessWindowHost.h"
 
 #include <algorithm>
@@ -27,7 +28,8 @@ TRectF LetterboxRect(
 
 // Declared in this order so that the form goes first, then the application, then the platform.
 struct TFormFramePass::TParts {
-    THeadlessPlatform Platform;
+    TQtResources Resources;
+    THeadlessPlatform Platform { &Resources };
     TApplication App;
     TFakeCamera* Camera = nullptr;
     std::unique_ptr<TZelvaneMainForm> Form;

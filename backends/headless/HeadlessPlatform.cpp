@@ -3,15 +3,15 @@
 #include "toolkit/Timer.h"
 #include "backends/headless/FakeCamera.h"
 #include "backends/headless/HeadlessWindowHost.h"
-#include "backends/qt/QtResources.h"
 
 #include <algorithm>
 
 namespace Zelvane {
 
-THeadlessPlatform::THeadlessPlatform()
+THeadlessPlatform::THeadlessPlatform(IResources* Resources)
     : CameraFactory([] { return std::make_unique<TFakeCamera>(); })
     , FMainThread(std::this_thread::get_id())
+    , FResources(Resources)
 {
     SetPlatform(this);
 }
@@ -132,12 +132,12 @@ std::unique_ptr<ICameraBackend> THeadlessPlatform::CreateCameraBackend()
 
 std::optional<std::vector<std::byte>> THeadlessPlatform::ReadResource(std::string const& Path)
 {
-    return ReadQtResource(Path);
+    return FResources ? FResources->Read(Path) : std::nullopt;
 }
 
 bool THeadlessPlatform::DecodeImage(std::vector<std::byte> const& Data, TBitmap& Bitmap)
 {
-    return DecodeQtImage(Data, Bitmap);
+    return FResources && FResources->DecodeImage(Data, Bitmap);
 }
 
 } // namespace Zelvane

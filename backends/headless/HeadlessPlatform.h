@@ -7,6 +7,7 @@
 // real ones (Qt, no display needed).
 
 #include "platform/Platform.h"
+#include "platform/Resources.h"
 
 #include <condition_variable>
 #include <chrono>
@@ -26,7 +27,8 @@ class THeadlessWindowHost;
 class THeadlessPlatform final : public IPlatform, IClock, ITimerHost, IMainThread, IScreen {
 public:
     // Installs itself as the process's platform; the destructor uninstalls it.
-    THeadlessPlatform();
+    // Resources (not owned) serves ReadResource and DecodeImage; without it there are none.
+    explicit THeadlessPlatform(IResources* Resources = nullptr);
     ~THeadlessPlatform() override;
 
     // --- the virtual clock ---
@@ -114,6 +116,7 @@ private:
     bool FQuit = false;
     THeadlessWindowHost* FLastWindow = nullptr;
     TFakeCamera* FLastCamera = nullptr;
+    IResources* FResources = nullptr;
 };
 
 } // namespace Zelvane

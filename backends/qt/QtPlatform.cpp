@@ -1,8 +1,8 @@
 #include "backends/qt/QtPlatform.h"
 
 #include "toolkit/Timer.h"
-#include "backends/gstreamer/GstCameraFactory.h"
 #include "backends/qt/QtResources.h"
+#include "platform/CameraBackend.h"
 #include "backends/qt/QtWindowHost.h"
 
 #include <QApplication>
@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -87,9 +88,9 @@ std::unique_ptr<IWindowHost> TQtPlatform::CreateWindowHost(TForm& Form)
 
 std::unique_ptr<ICameraBackend> TQtPlatform::CreateCameraBackend()
 {
-    if (CameraFactory)
-        return CameraFactory();
-    return CreateGstCameraFor(std::getenv("ZELVANE_CAMERA"));
+    if (!CameraFactory)
+        throw std::logic_error("no camera backend was given to the desktop platform");
+    return CameraFactory();
 }
 
 std::optional<std::vector<std::byte>> TQtPlatform::ReadResource(std::string const& Path)

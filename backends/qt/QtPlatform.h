@@ -35,8 +35,7 @@ public:
     IMainThread& MainThread() override { return *this; }
     IScreen& Screen() override { return *this; }
     std::unique_ptr<IWindowHost> CreateWindowHost(TForm& Form) override;
-    // CameraFactory's camera when set (benchmarks); else the built-in test camera when
-    // ZELVANE_CAMERA is "test", else the system's camera devices.
+    // CameraFactory's camera; whoever composes the program chooses the camera backend.
     std::unique_ptr<ICameraBackend> CreateCameraBackend() override;
     std::function<std::unique_ptr<ICameraBackend>()> CameraFactory;
     std::optional<std::vector<std::byte>> ReadResource(std::string const& Path) override;

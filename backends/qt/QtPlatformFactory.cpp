@@ -4,9 +4,11 @@
 
 namespace Zelvane {
 
-std::unique_ptr<IPlatform> CreateQtPlatform(char const* ProgramName)
+std::unique_ptr<IPlatform> CreateQtPlatform(char const* ProgramName, std::function<std::unique_ptr<ICameraBackend>()> Cameras)
 {
-    return std::make_unique<TQtPlatform>(ProgramName);
+    auto Platform = std::make_unique<TQtPlatform>(ProgramName);
+    Platform->CameraFactory = std::move(Cameras);
+    return Platform;
 }
 
 } // namespace Zelvane

@@ -3,6 +3,8 @@
 // Embedded resources and image decoding through Qt, used by the Qt desktop platform and by the
 // headless test platform alike. The interface is toolkit-free so that either can include it.
 
+#include "platform/Resources.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -18,5 +20,12 @@ std::optional<std::vector<std::byte>> ReadQtResource(std::string const& Path);
 // Decodes an image file (PNG and the other formats Qt reads) into Bitmap as premultiplied BGRA.
 // Returns false, leaving Bitmap as it was, when Data is not an image.
 bool DecodeQtImage(std::vector<std::byte> const& Data, TBitmap& Bitmap);
+
+// The two above as the platform's resources.
+class TQtResources final : public IResources {
+public:
+    std::optional<std::vector<std::byte>> Read(std::string const& Path) override { return ReadQtResource(Path); }
+    bool DecodeImage(std::vector<std::byte> const& Data, TBitmap& Bitmap) override { return DecodeQtImage(Data, Bitmap); }
+};
 
 } // namespace Zelvane

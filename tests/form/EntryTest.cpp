@@ -2,6 +2,7 @@
 #include "main_form/Zelvane_main_form.h"
 #include "platform/CameraBackend.h"
 #include "backends/headless/HeadlessPlatform.h"
+#include "backends/qt/QtResources.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,8 @@ class StartUpFailure : public ::testing::TestWithParam<TFailureCase> { };
 // A failure while the form is built is shown in an error box and reported with status 1.
 TEST_P(StartUpFailure, IsShownAndEndsWithStatusOne)
 {
-    THeadlessPlatform Platform;
+    TQtResources Resources;
+    THeadlessPlatform Platform { &Resources };
     Platform.CameraFactory = [] () -> std::unique_ptr<ICameraBackend> {
         GetParam().Fail();
         return nullptr;

@@ -7,6 +7,7 @@
 #include "backends/headless/FakeCamera.h"
 #include "backends/headless/HeadlessPlatform.h"
 #include "backends/headless/HeadlessWindowHost.h"
+#include "backends/qt/QtResources.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,8 @@ protected:
         return ::testing::AssertionFailure() << Icon->Name << " does not show " << Name;
     }
 
-    THeadlessPlatform Platform;
+    TQtResources Resources;
+    THeadlessPlatform Platform { &Resources };
     TApplication App;
     TFakeCamera* Camera = nullptr;
     std::unique_ptr<TZelvaneMainForm> Form;
