@@ -84,30 +84,18 @@ StartCamera() {
     [ "$(IconShows camera-snake-1)" = camera_on ] || Fail "the camera icon does not show the running camera"
 }
 
-# EndsWithin SECONDS: the program ends within SECONDS, with status 0; prints how long it took.
-EndsWithin() {
-    local Start End Status=0
-    Start=$(date +%s%N)
-    WaitFor "$1" sh -c "! kill -0 $E2eAppPid" || Fail "the program is still running $1 s after the close request"
-    End=$(date +%s%N)
-    wait "$E2eAppPid" || Status=$?
-    E2eAppPid=""
-    [ "$Status" -eq 0 ] || Fail "the program exited with status $Status; output: $(cat "$E2eWork/app.log")"
-    ClosedAfterMs=$(( (End - Start) / 1000000 ))
-}
-
 StartX 1280x1024
 
 StartCamera
 PressKey Escape
-EndsWithin 5
+EndsWithStatusZero 5 Esc
 Note "Esc with the camera running: the program ended after ${ClosedAfterMs} ms with status 0"
 [ "$ClosedAfterMs" -ge 300 ] || Fail "the window closed ${ClosedAfterMs} ms after Esc: before the camera had stopped"
 
 StartCamera
 # The window manager's close button: openbox sends the window a close request.
 wmctrl -i -c "$E2eWindow"
-EndsWithin 5
+EndsWithStatusZero 5 "the close request"
 Note "close button with the camera running: the program ended after ${ClosedAfterMs} ms with status 0"
 [ "$ClosedAfterMs" -ge 300 ] || Fail "the window closed ${ClosedAfterMs} ms after the close request: before the camera had stopped"
 echo "PASS: camera"

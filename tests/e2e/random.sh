@@ -59,9 +59,5 @@ Note "$Actions random actions in $Seconds s; the program is still running"
 Shot random-end
 
 PressKey Escape
-WaitFor 10 sh -c "! kill -0 $E2eAppPid" || Fail "the program is still running 10 s after Esc"
-Status=0
-wait "$E2eAppPid" || Status=$?
-E2eAppPid=""
-[ "$Status" -eq 0 ] || Fail "the program exited with status $Status after Esc; output: $(cat "$E2eWork/app.log")"
+EndsWithStatusZero 10 Esc
 echo "PASS: random"

@@ -145,9 +145,5 @@ Shot settings-applied
 Letterboxed settings-applied yes
 
 PressKey Escape
-WaitFor 5 sh -c "! kill -0 $E2eAppPid" || Fail "the program is still running 5 s after Esc"
-Status=0
-wait "$E2eAppPid" || Status=$?
-E2eAppPid=""
-[ "$Status" -eq 0 ] || Fail "the program exited with status $Status; output: $(cat "$E2eWork/app.log")"
+EndsWithStatusZero 5 Esc
 echo "PASS: toolbar"

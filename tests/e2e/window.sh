@@ -117,10 +117,6 @@ CheckPicture restored
 
 # Esc: the window closes and the program ends with status 0.
 PressKey Escape
-WaitFor 10 sh -c "! kill -0 $E2eAppPid" || Fail "the program is still running 10 s after Esc"
-Status=0
-wait "$E2eAppPid" || Status=$?
-E2eAppPid=""
-[ "$Status" -eq 0 ] || Fail "the program exited with status $Status after Esc; output: $(cat "$E2eWork/app.log")"
+EndsWithStatusZero 10 Esc
 Note "Esc ended the program with status 0"
 echo "PASS: window"

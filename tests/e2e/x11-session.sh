@@ -171,3 +171,16 @@ Shot() {
 PixelAt() {
     convert "$1" -format "%[pixel:p{$2,$3}]" info:
 }
+
+# EndsWithStatusZero SECONDS WHAT: the program ends within SECONDS of WHAT (a close request just
+# made), with exit status 0; sets ClosedAfterMs to how long it took.
+EndsWithStatusZero() {
+    local Start End Status=0
+    Start=$(date +%s%N)
+    WaitFor "$1" sh -c "! kill -0 $E2eAppPid" || Fail "the program is still running $1 s after $2"
+    End=$(date +%s%N)
+    wait "$E2eAppPid" || Status=$?
+    E2eAppPid=""
+    [ "$Status" -eq 0 ] || Fail "the program exited with status $Status after $2; output: $(cat "$E2eWork/app.log")"
+    ClosedAfterMs=$(( (End - Start) / 1000000 ))
+}

@@ -1,22 +1,10 @@
 #include "FormFixture.h"
 
-#include <random>
-
 namespace Zelvane {
 namespace {
 
 constexpr TAlphaColor Black = 0xFF000000;
 constexpr TAlphaColor Green = 0xFF00FF00;
-
-std::unique_ptr<TBitmap> NoisyFrame(std::int32_t Width, std::int32_t Height, unsigned Seed)
-{
-    auto Frame = std::make_unique<TBitmap>(Width, Height);
-    std::mt19937 Random(Seed);
-    for (std::int32_t Y = 0; Y < Height; ++Y)
-        for (std::int32_t X = 0; X < Width; ++X)
-            Frame->SetPixel(X, Y, 0xFF000000 | (Random() & 0xFFFFFF));
-    return Frame;
-}
 
 class CameraCommands : public FormFixture {
 protected:
@@ -140,7 +128,7 @@ TEST_P(FrontBackSwitch, SelectsTheOtherCameraWithItsDefaultMode)
     Window().UserResizeClient(1000, 500);
     StartWithIcon();
     ASSERT_TRUE(Active());
-    auto Frame = NoisyFrame(640, 480, 1);
+    auto Frame = RandomFrame(640, 480, 1);
     Camera->DeliverFrame(*Frame);
     Camera->SetCaptureSetting(Mode(1920, 1080, 30));
     if (!GetParam().Running) {
@@ -290,7 +278,7 @@ TEST_F(CameraCommands, CameraLostMidStream)
 {
     Build();
     StartWithIcon();
-    auto Frame = NoisyFrame(640, 480, 2);
+    auto Frame = RandomFrame(640, 480, 2);
     Camera->DeliverFrame(*Frame);
     TBitmap Picture;
     Picture.Assign(Form->OutputBitmap());

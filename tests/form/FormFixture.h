@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace Zelvane {
@@ -22,6 +23,17 @@ inline TVideoCaptureSetting Mode(std::int32_t Width, std::int32_t Height, double
     TVideoCaptureSetting Setting { Width, Height, 0, 0, 0 };
     Setting.SetFrameRate(Rate);
     return Setting;
+}
+
+// An opaque frame of random colours: no two columns alike, so mirroring shows.
+inline std::unique_ptr<TBitmap> RandomFrame(std::int32_t Width, std::int32_t Height, unsigned Seed)
+{
+    auto Frame = std::make_unique<TBitmap>(Width, Height);
+    std::mt19937 Random(Seed);
+    for (std::int32_t Y = 0; Y < Height; ++Y)
+        for (std::int32_t X = 0; X < Width; ++X)
+            Frame->SetPixel(X, Y, 0xFF000000 | (Random() & 0xFFFFFF));
+    return Frame;
 }
 
 // A usual webcam's modes in the camera's order.

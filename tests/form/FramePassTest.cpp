@@ -10,17 +10,6 @@ namespace {
 constexpr TAlphaColor Black = 0xFF000000;
 constexpr TAlphaColor Red = 0xFFFF0000;
 
-// An opaque frame of random colours: no two columns alike, so mirroring shows.
-std::unique_ptr<TBitmap> RandomFrame(std::int32_t Width, std::int32_t Height, unsigned Seed)
-{
-    auto Frame = std::make_unique<TBitmap>(Width, Height);
-    std::mt19937 Random(Seed);
-    for (std::int32_t Y = 0; Y < Height; ++Y)
-        for (std::int32_t X = 0; X < Width; ++X)
-            Frame->SetPixel(X, Y, 0xFF000000 | (Random() & 0xFFFFFF));
-    return Frame;
-}
-
 std::unique_ptr<TBitmap> Copied(TBitmap const& Source)
 {
     auto Copy = std::make_unique<TBitmap>();

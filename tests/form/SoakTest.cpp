@@ -24,13 +24,9 @@ protected:
     void SetUp() override
     {
         // Sizes a camera may switch to, odd ones among them.
-        for (auto [Width, Height] : { std::pair { 64, 48 }, { 160, 120 }, { 33, 17 }, { 1, 1 }, { 320, 180 } }) {
-            auto Frame = std::make_unique<TBitmap>(Width, Height);
-            for (std::int32_t Y = 0; Y < Height; ++Y)
-                for (std::int32_t X = 0; X < Width; ++X)
-                    Frame->SetPixel(X, Y, 0xFF000000u | static_cast<std::uint32_t>(Random()));
-            Frames.push_back(std::move(Frame));
-        }
+        unsigned Seed = 1;
+        for (auto [Width, Height] : { std::pair { 64, 48 }, { 160, 120 }, { 33, 17 }, { 1, 1 }, { 320, 180 } })
+            Frames.push_back(RandomFrame(Width, Height, Seed++));
     }
 
     // A new run of the program: the form built and shown, the first half second passed.
