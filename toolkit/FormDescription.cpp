@@ -1,306 +1,73 @@
 #include "toolkit/FormDescription.h"
 
+#include "platform/Platform.h"
 #include "toolkit/CameraComponent.h"
 #include "toolkit/Form.h"
+#include "toolkit/FormDescriptionReader.h"
 #include "toolkit/ImageBook.h"
 #include "toolkit/Memo.h"
-#include "platform/Platform.h"
 #include "toolkit/Rectangle.h"
 #include "toolkit/TextControls.h"
 #include "toolkit/Timer.h"
 #include "toolkit/TrackBar.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Zelvane {
 
 namespace {
 
-// ---------------------------------------------------------------- tokens
-
-enum class TTokenKind { End, Identifier, Number, String, Symbol };
-
-struct TToken {
-    TTokenKind Kind = TTokenKind::End;
-    std::string Text; // identifier, decoded string, number as written, or the symbol
-    double Number = 0;
-    int Line = 1;
-};
-
-class TTokenizer {
-public:
-    TTokenizer(std::string_view Text, std::string Source)
-        : FText(Text)
-        , FSource(std::move(Source))
-    {
-    }
-
-    [[noreturn]] void Fail(int Line, std::string const& Message) const
-    {
-        throw std::runtime_error(FSource + ", line " + std::to_string(Line) + ": " + Message);
-    }
-
-    TToken Next()
-    {
-        SkipBlanks();
-        TToken Token;
-        Token.Line = FLine;
-        if (FPos >= FText.size())
-            return Token;
-        char const C = FText[FPos];
-        if (IsIdentStart(C)) {
-            Token.Kind = TTokenKind::Identifier;
-            Token.Text = ReadIdentifier();
-        } else if (std::isdigit(static_cast<unsigned char>(C)) || ((C == '-' || C == '+') && FPos + 1 < FText.size() && (std::isdigit(static_cast<unsigned char>(FText[FPos + 1])) || FText[FPos + 1] == '.'))) {
-            Token.Kind = TTokenKind::Number;
-            ReadNumber(Token);
-        } else if (C == '\'' || C == '#') {
-            Token.Kind = TTokenKind::String;
-            Token.Text = ReadString();
-        } else if (std::string_view("=:(),[]").find(C) != std::string_view::npos) {
-            Token.Kind = TTokenKind::Symbol;
-            Token.Text = std::string(1, C);
-            ++FPos;
-        } else {
-            Fail(FLine, std::string("unexpected character '") + C + "'");
-        }
-        return Token;
-    }
-
-private:
-    static bool IsIdentStart(char C) { return std::isalpha(static_cast<unsigned char>(C)) || C == '_'; }
-    static bool IsIdentPart(char C) { return std::isalnum(static_cast<unsigned char>(C)) || C == '_'; }
-
-    void SkipBlanks()
-    {
-        while (FPos < FText.size()) {
-            char const C = FText[FPos];
-            if (C == '\n') {
-                ++FLine;
-                ++FPos;
-            } else if (std::isspace(static_cast<unsigned char>(C))) {
-                ++FPos;
-            } else if (C == '/' && FPos + 1 < FText.size() && FText[FPos + 1] == '/') {
-                while (FPos < FText.size() && FText[FPos] != '\n')
-                    ++FPos;
-            } else {
-                break;
-            }
-        }
-    }
-
-    // A name, with dotted parts for nested settings ("Position.X").
-    std::string ReadIdentifier()
-    {
-        std::size_t const Start = FPos;
-        while (FPos < FText.size() && IsIdentPart(FText[FPos])) {
-            ++FPos;
-            if (FPos + 1 < FText.size() && FText[FPos] == '.' && IsIdentStart(FText[FPos + 1]))
-                ++FPos;
-        }
-        return std::string(FText.substr(Start, FPos - Start));
-    }
-
-    void ReadNumber(TToken& Token)
-    {
-        std::size_t const Start = FPos;
-        if (FText[FPos] == '-' || FText[FPos] == '+')
-            ++FPos;
-        while (FPos < FText.size() && (std::isalnum(static_cast<unsigned char>(FText[FPos])) || FText[FPos] == '.'
-                   || ((FText[FPos] == '-' || FText[FPos] == '+') && (FText[FPos - 1] == 'e' || FText[FPos - 1] == 'E'))))
-            ++FPos;
-        Token.Text = std::string(FText.substr(Start, FPos - Start));
-        char* Stop = nullptr;
-        Token.Number = std::strtod(Token.Text.c_str(), &Stop);
-        if (Stop != Token.Text.c_str() + Token.Text.size() || !std::isfinite(Token.Number))
-            Fail(FLine, "malformed number '" + Token.Text + "'");
-    }
-
-    // 'text' with '' for a quote, joined with #code characters and with '+' across lines:
-    // 'It''s'#10'two lines' + 'and more'.
-    std::string ReadString()
-    {
-        std::string Result;
-        for (;;) {
-            if (FPos < FText.size() && FText[FPos] == '\'') {
-                ++FPos;
-                for (;;) {
-                    if (FPos >= FText.size() || FText[FPos] == '\n')
-                        Fail(FLine, "unterminated string");
-                    char const C = FText[FPos++];
-                    if (C != '\'') {
-                        Result += C;
-                    } else if (FPos < FText.size() && FText[FPos] == '\'') {
-                        Result += '\'';
-                        ++FPos;
-                    } else {
-                        break;
-                    }
-                }
-            } else if (FPos < FText.size() && FText[FPos] == '#') {
-                ++FPos;
-                std::size_t const Start = FPos;
-                while (FPos < FText.size() && std::isdigit(static_cast<unsigned char>(FText[FPos])))
-                    ++FPos;
-                if (Start == FPos)
-                    Fail(FLine, "'#' must be followed by a character code");
-                AppendUtf8(Result, static_cast<char32_t>(std::strtoul(std::string(FText.substr(Start, FPos - Start)).c_str(), nullptr, 10)));
-            } else {
-                std::size_t const Save = FPos;
-                int const SaveLine = FLine;
-                SkipBlanks();
-                if (FPos < FText.size() && FText[FPos] == '+') {
-                    ++FPos;
-                    SkipBlanks();
-                    if (FPos < FText.size() && (FText[FPos] == '\'' || FText[FPos] == '#'))
-                        continue;
-                    Fail(FLine, "a string must follow '+'");
-                }
-                FPos = Save;
-                FLine = SaveLine;
-                return Result;
-            }
-        }
-    }
-
-    static void AppendUtf8(std::string& Out, char32_t Code)
-    {
-        if (Code < 0x80) {
-            Out += static_cast<char>(Code);
-        } else if (Code < 0x800) {
-            Out += static_cast<char>(0xC0 | (Code >> 6));
-            Out += static_cast<char>(0x80 | (Code & 0x3F));
-        } else if (Code < 0x10000) {
-            Out += static_cast<char>(0xE0 | (Code >> 12));
-            Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-            Out += static_cast<char>(0x80 | (Code & 0x3F));
-        } else {
-            Out += static_cast<char>(0xF0 | ((Code >> 18) & 0x07));
-            Out += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
-            Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-            Out += static_cast<char>(0x80 | (Code & 0x3F));
-        }
-    }
-
-    std::string_view FText;
-    std::string FSource;
-    std::size_t FPos = 0;
-    int FLine = 1;
-};
-
-// ---------------------------------------------------------------- values
-
-struct TValue {
-    TTokenKind Kind = TTokenKind::End; // Identifier, Number, String; End for a list
-    std::string Text;
-    double Number = 0;
-    std::vector<TValue> Items;
-    int Line = 0;
-};
-
 // ---------------------------------------------------------------- the builder
 
+using TValue = TDescriptionValue;
+using TValueKind = TDescriptionValueKind;
+
+// Creates the components of a read description on the form, in order, and applies their
+// properties and event bindings.
 class TBuilder {
 public:
-    TBuilder(TForm& Form, std::string_view Text, std::string const& Source, THandlerTable const& Handlers)
+    TBuilder(TForm& Form, std::string Source, THandlerTable const& Handlers)
         : FForm(Form)
-        , FTokens(Text, Source)
+        , FSource(std::move(Source))
         , FHandlers(Handlers)
     {
-        Advance();
     }
 
-    void Build()
+    void Build(TDescriptionObject const& Description)
     {
-        ExpectKeyword("object");
-        TToken const Name = Expect(TTokenKind::Identifier, "the form's name");
-        ExpectSymbol(":");
-        Expect(TTokenKind::Identifier, "the form's class name");
-        FForm.Name = Name.Text;
-        ParseBody(FForm, nullptr);
-        if (FToken.Kind != TTokenKind::End)
-            Fail("text after the form's 'end'");
+        FForm.Name = Description.Name;
+        BuildMembers(Description, FForm, nullptr);
     }
 
 private:
-    [[noreturn]] void Fail(std::string const& Message) const { FTokens.Fail(FToken.Line, Message); }
-    [[noreturn]] void Fail(int Line, std::string const& Message) const { FTokens.Fail(Line, Message); }
+    [[noreturn]] void Fail(int Line, std::string const& Message) const { FailInDescription(FSource, Line, Message); }
 
-    void Advance() { FToken = FTokens.Next(); }
-
-    static std::string Describe(TToken const& Token)
+    // Object's properties and nested objects, in order, onto Component. Parent is the control
+    // nested objects become children of (nullptr: the form).
+    void BuildMembers(TDescriptionObject const& Object, TComponent& Component, TControl* Parent)
     {
-        switch (Token.Kind) {
-        case TTokenKind::End: return "the end of the text";
-        case TTokenKind::String: return "a string";
-        default: return "'" + Token.Text + "'";
-        }
-    }
-
-    TToken Expect(TTokenKind Kind, std::string const& What)
-    {
-        if (FToken.Kind != Kind)
-            Fail("expected " + What + ", found " + Describe(FToken));
-        TToken Taken = FToken;
-        Advance();
-        return Taken;
-    }
-
-    void ExpectSymbol(char const* Symbol)
-    {
-        if (FToken.Kind != TTokenKind::Symbol || FToken.Text != Symbol)
-            Fail(std::string("expected '") + Symbol + "', found " + Describe(FToken));
-        Advance();
-    }
-
-    void ExpectKeyword(char const* Word)
-    {
-        if (!IsKeyword(Word))
-            Fail(std::string("expected '") + Word + "', found " + Describe(FToken));
-        Advance();
-    }
-
-    bool IsKeyword(char const* Word) const { return FToken.Kind == TTokenKind::Identifier && FToken.Text == Word; }
-    bool IsSymbol(char const* Symbol) const { return FToken.Kind == TTokenKind::Symbol && FToken.Text == Symbol; }
-
-    // Properties and nested objects of Component up to its 'end'. Parent is the control nested
-    // objects become children of (nullptr: the form).
-    void ParseBody(TComponent& Component, TControl* Parent)
-    {
-        while (!IsKeyword("end")) {
-            if (FToken.Kind == TTokenKind::End)
-                Fail("missing 'end' of " + Component.Name);
-            if (IsKeyword("object")) {
-                Advance();
-                ParseObject(Parent);
-                continue;
-            }
-            TToken const Property = Expect(TTokenKind::Identifier, "a property name, 'object' or 'end'");
-            ExpectSymbol("=");
-            TValue const Value = ParseValue();
-            if (&Component == &FForm)
-                ApplyFormProperty(Property.Text, Value);
+        for (TDescriptionMember const& Member : Object.Members) {
+            if (Member.Object)
+                BuildObject(*Member.Object, Parent);
+            else if (&Component == &FForm)
+                ApplyFormProperty(Member.Property, Member.Value);
             else
-                ApplyProperty(Component, Property.Text, Value);
+                ApplyProperty(Component, Member.Property, Member.Value);
         }
-        Advance();
     }
 
-    void ParseObject(TControl* Parent)
+    void BuildObject(TDescriptionObject const& Object, TControl* Parent)
     {
-        TToken const Name = Expect(TTokenKind::Identifier, "a component name");
-        ExpectSymbol(":");
-        TToken const Class = Expect(TTokenKind::Identifier, "a class name");
-        if (FForm.FindComponent(Name.Text))
-            Fail(Name.Line, "a component named " + Name.Text + " already exists");
-        TComponent& Component = Create(Class);
-        Component.Name = Name.Text;
+        if (FForm.FindComponent(Object.Name))
+            Fail(Object.Line, "a component named " + Object.Name + " already exists");
+        TComponent& Component = Create(Object);
+        Component.Name = Object.Name;
         auto* Control = dynamic_cast<TControl*>(&Component);
         if (Control) {
             if (Parent)
@@ -308,12 +75,12 @@ private:
             else
                 Control->SetParentForm(&FForm);
         }
-        ParseBody(Component, Control ? Control : Parent);
+        BuildMembers(Object, Component, Control ? Control : Parent);
     }
 
-    TComponent& Create(TToken const& Class)
+    TComponent& Create(TDescriptionObject const& Object)
     {
-        std::string const& C = Class.Text;
+        std::string const& C = Object.ClassName;
         if (C == "TRectangle") return *FForm.Adopt(std::make_unique<TRectangle>(&FForm));
         if (C == "TCalloutRectangle") return *FForm.Adopt(std::make_unique<TCalloutRectangle>(&FForm));
         if (C == "TText") return *FForm.Adopt(std::make_unique<TText>(&FForm));
@@ -324,33 +91,7 @@ private:
         if (C == "TTimer") return *FForm.Adopt(std::make_unique<TTimer>(&FForm));
         if (C == "TCameraComponent") return *FForm.Adopt(std::make_unique<TCameraComponent>(&FForm));
         if (C == "TStyleBook") return *FForm.Adopt(std::make_unique<TImageBook>(&FForm));
-        Fail(Class.Line, "unknown class " + C);
-    }
-
-    TValue ParseValue()
-    {
-        TValue Value;
-        Value.Line = FToken.Line;
-        if (IsSymbol("(") || IsSymbol("[")) {
-            std::string const Close = IsSymbol("(") ? ")" : "]";
-            Advance();
-            while (!IsSymbol(Close.c_str())) {
-                if (FToken.Kind == TTokenKind::End)
-                    Fail(Value.Line, "unterminated list");
-                Value.Items.push_back(ParseValue());
-                if (IsSymbol(","))
-                    Advance();
-            }
-            Advance();
-            return Value;
-        }
-        if (FToken.Kind != TTokenKind::Identifier && FToken.Kind != TTokenKind::Number && FToken.Kind != TTokenKind::String)
-            Fail("expected a value, found " + Describe(FToken));
-        Value.Kind = FToken.Kind;
-        Value.Text = FToken.Text;
-        Value.Number = FToken.Number;
-        Advance();
-        return Value;
+        Fail(Object.Line, "unknown class " + C);
     }
 
     // ------------------------------------------------------------ value conversions
@@ -362,28 +103,28 @@ private:
 
     float AsFloat(std::string const& Property, TValue const& Value) const
     {
-        if (Value.Kind != TTokenKind::Number)
+        if (Value.Kind != TValueKind::Number)
             WrongValue(Property, Value, "a number");
         return static_cast<float>(Value.Number);
     }
 
     std::int32_t AsInt(std::string const& Property, TValue const& Value) const
     {
-        if (Value.Kind != TTokenKind::Number || Value.Number != std::trunc(Value.Number) || std::abs(Value.Number) > 2147483647.0)
+        if (Value.Kind != TValueKind::Number || Value.Number != std::trunc(Value.Number) || std::abs(Value.Number) > 2147483647.0)
             WrongValue(Property, Value, "a whole number");
         return static_cast<std::int32_t>(Value.Number);
     }
 
     bool AsBool(std::string const& Property, TValue const& Value) const
     {
-        if (Value.Kind == TTokenKind::Identifier && (Value.Text == "True" || Value.Text == "False"))
+        if (Value.Kind == TValueKind::Identifier && (Value.Text == "True" || Value.Text == "False"))
             return Value.Text == "True";
         WrongValue(Property, Value, "True or False");
     }
 
     std::string AsString(std::string const& Property, TValue const& Value) const
     {
-        if (Value.Kind != TTokenKind::String)
+        if (Value.Kind != TValueKind::String)
             WrongValue(Property, Value, "a 'string'");
         return Value.Text;
     }
@@ -391,7 +132,7 @@ private:
     // One of Names (identifiers); returns its index.
     std::size_t AsChoice(std::string const& Property, TValue const& Value, std::vector<char const*> const& Names) const
     {
-        if (Value.Kind == TTokenKind::Identifier)
+        if (Value.Kind == TValueKind::Identifier)
             for (std::size_t I = 0; I < Names.size(); ++I)
                 if (Value.Text == Names[I])
                     return I;
@@ -403,7 +144,7 @@ private:
 
     template<typename TEvent> TEvent Handler(std::string const& Property, TValue const& Value, char const* Kind) const
     {
-        if (Value.Kind != TTokenKind::Identifier)
+        if (Value.Kind != TValueKind::Identifier)
             WrongValue(Property, Value, "a handler name");
         auto Found = FHandlers.find(Value.Text);
         if (Found == FHandlers.end())
@@ -461,7 +202,7 @@ private:
             Book->ImageNames.clear();
             for (TValue const& Item : V.Items)
                 Book->ImageNames.push_back(AsString(P, Item));
-            if (V.Kind != TTokenKind::End)
+            if (V.Kind != TValueKind::List)
                 WrongValue(P, V, "a list of names ('a', 'b')");
             return;
         }
@@ -527,9 +268,8 @@ private:
     }
 
     TForm& FForm;
-    TTokenizer FTokens;
+    std::string FSource;
     THandlerTable const& FHandlers;
-    TToken FToken;
 };
 
 } // namespace
@@ -540,12 +280,12 @@ void LoadFormDescription(TForm& Form, std::string const& Path, THandlerTable con
     if (!Data)
         throw std::runtime_error("form description " + Path + " is not among the embedded resources");
     std::string_view const Text(reinterpret_cast<char const*>(Data->data()), Data->size());
-    TBuilder(Form, Text, Path, Handlers).Build();
+    TBuilder(Form, Path, Handlers).Build(ReadFormDescription(Text, Path));
 }
 
 void LoadFormDescriptionText(TForm& Form, std::string_view Text, THandlerTable const& Handlers)
 {
-    TBuilder(Form, Text, "form description", Handlers).Build();
+    TBuilder(Form, "form description", Handlers).Build(ReadFormDescription(Text, "form description"));
 }
 
 } // namespace Zelvane
