@@ -200,9 +200,31 @@ struct TScratch {
     std::vector<std::uint32_t> Rows;
 };
 
+// The scaler's side of ISourceRows: asks for rows only beyond those already promised, so the
+// count it passes never decreases (scaling up reads a row again after the one below it).
+class TRowDemand {
+public:
+    explicit TRowDemand(ISourceRows* Rows)
+        : FRows(Rows)
+    {
+    }
+    // Makes sure the source rows up to and including Row are there.
+    void Through(std::int32_t Row)
+    {
+        if (FRows && Row >= FPromised) {
+            FPromised = Row + 1;
+            FRows->Need(FPromised);
+        }
+    }
+
+private:
+    ISourceRows* FRows;
+    std::int32_t FPromised = 0;
+};
+
 void ScaleGeneral(std::uint32_t const* Source, std::int32_t SourceWidth, std::int32_t SourceHeight,
     std::ptrdiff_t SourceStride, std::uint32_t* Target, std::ptrdiff_t TargetStride,
-    TScaleRegion const& Region)
+    TScaleRegion const& Region, TRowDemand& Demand)
 {
     thread_local TScratch Scratch;
     std::int32_t const Width = Region.ClipWidth;
@@ -228,6 +250,7 @@ void ScaleGeneral(std::uint32_t const* Source, std::int32_t SourceWidth, std::in
     std::int32_t SlotRow[2] = { -1, -1 };
     auto const Filtered = [&](std::int32_t Row, std::int32_t Keep) -> std::uint32_t const* {
         std::uint32_t const* const SourceRow = Source + Row * SourceStride;
+        Demand.Through(Row);
         if (SameWidth)
             return SourceRow + Region.ClipLeft;
         for (int Slot = 0; Slot < 2; ++Slot)
@@ -257,27 +280,31 @@ void ScaleGeneral(std::uint32_t const* Source, std::int32_t SourceWidth, std::in
 
 void ScaleBilinear(std::uint32_t const* Source, std::int32_t SourceWidth, std::int32_t SourceHeight,
     std::ptrdiff_t SourceStride, std::uint32_t* Target, std::ptrdiff_t TargetStride,
-    TScaleRegion const& Region)
+    TScaleRegion const& Region, ISourceRows* Rows)
 {
+    TRowDemand Demand(Rows);
     if (SourceWidth <= 0 || SourceHeight <= 0 || Region.ClipWidth <= 0 || Region.ClipHeight <= 0)
         return;
     std::size_t const RowBytes = static_cast<std::size_t>(Region.ClipWidth) * 4;
     if (SourceWidth == Region.DestinationWidth && SourceHeight == Region.DestinationHeight) {
-        for (std::int32_t I = 0; I < Region.ClipHeight; ++I)
+        for (std::int32_t I = 0; I < Region.ClipHeight; ++I) {
+            Demand.Through(Region.ClipTop + I);
             std::memcpy(Target + I * TargetStride,
                 Source + (Region.ClipTop + I) * SourceStride + Region.ClipLeft, RowBytes);
+        }
         return;
     }
     if (SourceWidth == 2 * std::int64_t { Region.DestinationWidth }
         && SourceHeight == 2 * std::int64_t { Region.DestinationHeight }) {
         for (std::int32_t I = 0; I < Region.ClipHeight; ++I) {
+            Demand.Through(2 * (Region.ClipTop + I) + 1);
             std::uint32_t const* const Upper
                 = Source + 2 * (Region.ClipTop + I) * SourceStride + 2 * Region.ClipLeft;
             HalveRowsSse2(Upper, Upper + SourceStride, Region.ClipWidth, Target + I * TargetStride);
         }
         return;
     }
-    ScaleGeneral(Source, SourceWidth, SourceHeight, SourceStride, Target, TargetStride, Region);
+    ScaleGeneral(Source, SourceWidth, SourceHeight, SourceStride, Target, TargetStride, Region, Demand);
 }
 
 } // namespace Zelvane

@@ -26,11 +26,24 @@ struct TScaleRegion {
     std::int32_t ClipHeight = 0;
 };
 
+// Source rows made while the scaler runs, so that each is read back while it is still in the
+// cache: Need(N) comes before the scaler reads any of the rows 0 .. N - 1 (counted from the
+// source pointer) that it has not been promised yet; N never decreases. Rows the scale skips are
+// never asked for.
+class ISourceRows {
+public:
+    virtual void Need(std::int32_t Rows) = 0;
+
+protected:
+    ~ISourceRows() = default;
+};
+
 // Scales Source (rows SourceStride pixels apart) onto Region and writes the clipped part to
 // Target, which points at the clip's top-left pixel (rows TargetStride pixels apart). Source
-// and Target must not overlap. Sizes must be positive and the clip inside the rectangle.
+// and Target must not overlap. Sizes must be positive and the clip inside the rectangle. With
+// Rows, the source's rows are asked for as they are reached (see ISourceRows).
 void ScaleBilinear(std::uint32_t const* Source, std::int32_t SourceWidth, std::int32_t SourceHeight,
     std::ptrdiff_t SourceStride, std::uint32_t* Target, std::ptrdiff_t TargetStride,
-    TScaleRegion const& Region);
+    TScaleRegion const& Region, ISourceRows* Rows = nullptr);
 
 } // namespace Zelvane

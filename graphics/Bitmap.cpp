@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace Zelvane {
@@ -216,10 +217,31 @@ void TBitmap::Clear(TAlphaColor Color)
             reinterpret_cast<std::uint8_t*>(FBits.get()), FWidth * 4, 0, 0, FWidth, FHeight, Color);
 }
 
-void TBitmap::DrawBitmap(TBitmap const& Bitmap, TRectF Source, TRectF Destination)
+namespace {
+
+// Rows of a source part that starts Top rows below its bitmap's top, asked for in the bitmap's rows.
+class TOffsetRows final : public ISourceRows {
+public:
+    TOffsetRows(ISourceRows& Rows, std::int32_t Top)
+        : FRows(Rows)
+        , FTop(Top)
+    {
+    }
+    void Need(std::int32_t Rows) override { FRows.Need(FTop + Rows); }
+
+private:
+    ISourceRows& FRows;
+    std::int32_t FTop;
+};
+
+} // namespace
+
+void TBitmap::DrawBitmap(TBitmap const& Bitmap, TRectF Source, TRectF Destination, ISourceRows* Rows)
 {
     if (&Bitmap == this) {
         // Drawn from a copy: the scaler must not read pixels it has already written.
+        if (Rows)
+            Rows->Need(FHeight);
         TBitmap Copy;
         Copy.Assign(*this);
         DrawBitmap(Copy, Source, Destination);
@@ -236,9 +258,12 @@ void TBitmap::DrawBitmap(TBitmap const& Bitmap, TRectF Source, TRectF Destinatio
     TScaleRegion const Region { static_cast<std::int32_t>(To.Width()), static_cast<std::int32_t>(To.Height()),
         static_cast<std::int32_t>(Visible.Left - To.Left), static_cast<std::int32_t>(Visible.Top - To.Top),
         static_cast<std::int32_t>(Visible.Width()), static_cast<std::int32_t>(Visible.Height()) };
+    std::optional<TOffsetRows> Offset;
+    if (Rows)
+        Offset.emplace(*Rows, static_cast<std::int32_t>(From.Top));
     ScaleBilinear(Bitmap.FBits.get() + From.Top * Bitmap.FWidth + From.Left,
         static_cast<std::int32_t>(From.Width()), static_cast<std::int32_t>(From.Height()), Bitmap.FWidth,
-        FBits.get() + Visible.Top * FWidth + Visible.Left, FWidth, Region);
+        FBits.get() + Visible.Top * FWidth + Visible.Left, FWidth, Region, Offset ? &*Offset : nullptr);
 }
 
 } // namespace Zelvane

@@ -4,6 +4,7 @@
 // packed with Stride = Width * 4. Pixels live in one 64-byte aligned buffer owned by the bitmap;
 // the Qt backend paints straight from that buffer without a copy.
 
+#include "graphics/BilinearScale.h"
 #include "platform/Types.h"
 
 #include <cstddef>
@@ -63,8 +64,9 @@ public:
     void Clear(TAlphaColor Color);
     // Scales the Source part of Bitmap onto Destination with bilinear filtering. Source is clipped
     // to Bitmap; pixels outside Destination (and outside this bitmap) stay as they are. Rects are
-    // rounded to whole pixels.
-    void DrawBitmap(TBitmap const& Bitmap, TRectF Source, TRectF Destination);
+    // rounded to whole pixels. With Rows, Bitmap's rows (counted from its top) are asked for as
+    // the scaler reaches them (see ISourceRows); rows it does not read may never be asked for.
+    void DrawBitmap(TBitmap const& Bitmap, TRectF Source, TRectF Destination, ISourceRows* Rows = nullptr);
 
     std::uint32_t Pixel(std::int32_t X, std::int32_t Y) const { return FBits[Y * FWidth + X]; }
     void SetPixel(std::int32_t X, std::int32_t Y, std::uint32_t Color) { FBits[Y * FWidth + X] = Color; }

@@ -78,6 +78,8 @@ void TZelvaneMainForm::FormResize(TObject*)
     GetScreenSize();
     OutputBitmap().SetWidth(static_cast<std::int32_t>(ScreenWidth));
     OutputBitmap().SetHeight(static_cast<std::int32_t>(ScreenHeight));
+    // A new size leaves the output transparent until the next frame clears it.
+    OutputRectangle->Fill.Bitmap.Opaque = false;
     ScreenLongSide = ScreenWidth > ScreenHeight ? ScreenWidth : ScreenHeight;
     GetCameraRectSize();
     LayoutControls();

@@ -190,8 +190,12 @@ private:
     void IconPress(TRectangle* Icon, std::int32_t PressId, TIconPlacement& Placement);
     void IconRelease(TRectangle* Icon, std::int32_t PressId, TIconPlacement const& Placement);
     void LayoutIcon(TRectangle* Icon, TIconPlacement& Placement, double Fx, double Fy);
-    void ComputeMotionImage();
-    void DrawPicture();
+    // Snake view: the motion picture of CameraBitmap against PreviousBitmap into MotionBitmap,
+    // made band by band as the draw into the output reaches it.
+    void DrawMotionPicture();
+    // Draws Picture into OutputRect (clearing the bars first when asked); Rows, if given, makes
+    // Picture's rows as the draw reaches them.
+    void DrawPicture(TBitmap const& Picture, ISourceRows* Rows = nullptr);
 };
 
 // The one instance, set while the application runs.

@@ -39,6 +39,8 @@ public:
     virtual void Close() = 0;
     // Asks for a repaint of the scene.
     virtual void Invalidate() = 0;
+    // Asks for a repaint of Area (client coordinates) only: the scene changed nowhere else.
+    virtual void Invalidate(TRectF const& Area) = 0;
     // The pointer shape over the window.
     virtual void SetCursor(TCursor Cursor) = 0;
 

@@ -98,6 +98,12 @@ void TForm::Invalidate()
         FHost->Invalidate();
 }
 
+void TForm::Invalidate(TRectF const& Area)
+{
+    if (FHost && !Area.IsEmpty())
+        FHost->Invalidate(Area);
+}
+
 void TForm::HostResized()
 {
     // Copy: a resize handler may add or remove controls.

@@ -75,6 +75,7 @@ public:
     // point (a control with hit testing off still lets its children take the point).
     TControl* ControlAt(float X, float Y) const;
     void Invalidate();
+    void Invalidate(TRectF const& Area);
     IWindowHost& Host() { return *FHost; }
 
     // Called by the window host.

@@ -10,6 +10,9 @@ enum class TWrapMode { Tile, TileOriginal, TileStretch };
 struct TBrushBitmap {
     TWrapMode WrapMode = TWrapMode::Tile;
     TBitmap Bitmap;
+    // Set by the bitmap's owner while every pixel of Bitmap is opaque: a stretched opaque fill
+    // hides what lies under it, so the painter need not paint that first.
+    bool Opaque = false;
 };
 
 // Fill or outline of a shape. Kind None paints nothing; Bitmap paints Bitmap.Bitmap (stretched over
@@ -23,6 +26,10 @@ struct TBrush {
 class TRectangle : public TControl {
 public:
     using TControl::TControl;
+    // Only the pixels of the fill bitmap inside BitmapPart changed: repaints the part of the window
+    // that shows them (all of the rectangle unless the bitmap is stretched over it).
+    void RepaintFillPart(TRectF const& BitmapPart);
+
     TBrush Fill;
     TBrush Stroke { TBrushKind::Solid, 0xFF000000, {} };
 };

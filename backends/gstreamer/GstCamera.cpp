@@ -10,6 +10,7 @@
 #include <gst/app/gstappsink.h>
 
 #include <algorithm>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -308,6 +309,13 @@ bool TGstCamera::Start(TVideoCaptureSetting const& Setting, TGstSampleRef& First
     }
     // The converter outlives the signal: both belong to the pipeline.
     g_signal_connect(Decoder.get(), "pad-added", G_CALLBACK(LinkDecodedPad), Converter.get());
+    // JPEG frames are decoded with the fast integer IDCT: on the streaming thread the default one
+    // took most of a 33 ms frame interval at 1080p on a busy 2-core machine.
+    g_signal_connect(Decoder.get(), "element-added", G_CALLBACK(+[](GstBin*, GstElement* Element, gpointer) {
+        GstElementFactory* Factory = gst_element_get_factory(Element);
+        if (Factory && std::string_view(GST_OBJECT_NAME(Factory)) == "jpegdec")
+            gst_util_set_object_arg(G_OBJECT(Element), "idct-method", "ifast");
+    }), nullptr);
 
     TGstBusRef Bus(gst_element_get_bus(Pipeline.get()));
     auto const Deadline = std::chrono::steady_clock::now() + StartTimeout;

@@ -7,6 +7,9 @@
 
 #include "platform/WindowHost.h"
 
+#include <optional>
+#include <vector>
+
 namespace Zelvane {
 
 class TForm;
@@ -33,7 +36,16 @@ public:
     void SetBorderStyle(TBorderStyle Style) override;
     void Show(bool Centred) override;
     void Close() override { FClosed = true; }
-    void Invalidate() override { ++FRepaints; }
+    void Invalidate() override
+    {
+        ++FRepaints;
+        FRepaintAreas.push_back(std::nullopt);
+    }
+    void Invalidate(TRectF const& Area) override
+    {
+        ++FRepaints;
+        FRepaintAreas.push_back(Area);
+    }
     void SetCursor(TCursor Cursor) override { FCursor = Cursor; }
 
     // A user maximising or restoring with the caption buttons, or dragging the frame.
@@ -43,6 +55,8 @@ public:
     bool Shown() const { return FShown; }
     bool Closed() const { return FClosed; }
     int Repaints() const { return FRepaints; }
+    // Every repaint asked for, in order: an area, or none for the whole window.
+    std::vector<std::optional<TRectF>> const& RepaintAreas() const { return FRepaintAreas; }
     TCursor Cursor() const { return FCursor; }
 
 private:
@@ -65,6 +79,7 @@ private:
     TBorderStyle FBorder = TBorderStyle::Sizeable;
     bool FShown = false, FClosed = false;
     int FRepaints = 0;
+    std::vector<std::optional<TRectF>> FRepaintAreas;
     TCursor FCursor = TCursor::Default;
 };
 

@@ -44,10 +44,29 @@ QRectF AreaOf(TControl const& Control)
 }
 
 // Wraps Bitmap's own pixels, without a copy; valid while Bitmap is neither resized nor destroyed.
-QImage WrapBitmap(TBitmap const& Bitmap)
+// An opaque bitmap is wrapped as RGB32 (its alpha bytes are all 0xFF), which Qt copies instead of
+// blending.
+QImage WrapBitmap(TBitmap const& Bitmap, bool Opaque)
 {
     return QImage(reinterpret_cast<uchar const*>(Bitmap.Bits()), Bitmap.Width(), Bitmap.Height(),
-        static_cast<qsizetype>(Bitmap.Width()) * 4, QImage::Format_ARGB32_Premultiplied);
+        static_cast<qsizetype>(Bitmap.Width()) * 4,
+        Opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+}
+
+// The whole pixels a top-level control hides completely: a fully shown rectangle (not a callout)
+// whose opaque fill bitmap is stretched over it. Empty for any other control.
+QRect HiddenUnder(TControl const& Control)
+{
+    auto const* Rectangle = dynamic_cast<TRectangle const*>(&Control);
+    if (!Rectangle || dynamic_cast<TCalloutRectangle const*>(&Control) || !Control.Visible()
+        || Control.Opacity() < 1 || Rectangle->Fill.Kind != TBrushKind::Bitmap
+        || Rectangle->Fill.Bitmap.WrapMode != TWrapMode::TileStretch || !Rectangle->Fill.Bitmap.Opaque
+        || Rectangle->Fill.Bitmap.Bitmap.IsEmpty())
+        return {};
+    TRectF const Rect = Control.AbsoluteRect();
+    QPoint const TopLeft(static_cast<int>(std::ceil(Rect.Left)), static_cast<int>(std::ceil(Rect.Top)));
+    QPoint const BottomRight(static_cast<int>(std::floor(Rect.Right)), static_cast<int>(std::floor(Rect.Bottom)));
+    return QRect(TopLeft, BottomRight - QPoint(1, 1));
 }
 
 QString ToQString(std::string const& Text)
@@ -77,15 +96,22 @@ TQtScenePainter::TQtScenePainter(QPainter& Painter, QWidget& Widget)
 {
 }
 
-void TQtScenePainter::Paint(TForm& Form)
+void TQtScenePainter::Paint(TForm& Form, QRegion const& Region)
 {
-    FPainter.fillRect(FWidget.rect(), FWidget.palette().window());
-    FPainter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // The background shows only where no opaque picture lies over it: a frame's paint fills
+    // nothing, instead of the whole window once more under the picture.
+    QRegion Background = Region;
     for (TControl* Control : Form.Controls())
-        PaintControl(*Control, 1.0);
+        Background -= HiddenUnder(*Control);
+    for (QRect const& Part : Background)
+        FPainter.fillRect(Part, FWidget.palette().window());
+    FPainter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    QRectF const Bounds = Region.boundingRect();
+    for (TControl* Control : Form.Controls())
+        PaintControl(*Control, 1.0, Bounds);
 }
 
-void TQtScenePainter::PaintControl(TControl& Control, qreal ParentOpacity)
+void TQtScenePainter::PaintControl(TControl& Control, qreal ParentOpacity, QRectF const& Bounds)
 {
     if (!Control.Visible())
         return;
@@ -94,7 +120,8 @@ void TQtScenePainter::PaintControl(TControl& Control, qreal ParentOpacity)
         return;
     FPainter.setOpacity(Opacity);
     QRectF const Area = AreaOf(Control);
-    if (!Area.isEmpty()) {
+    // Qt clips to the repainted region anyway; a control wholly outside it is not drawn at all.
+    if (!Area.isEmpty() && Area.intersects(Bounds)) {
         if (auto* Callout = dynamic_cast<TCalloutRectangle*>(&Control))
             PaintCallout(*Callout, Area);
         else if (auto* Rectangle = dynamic_cast<TRectangle*>(&Control))
@@ -111,7 +138,7 @@ void TQtScenePainter::PaintControl(TControl& Control, qreal ParentOpacity)
             PaintMemo(*Memo, Area);
     }
     for (TControl* Child : Control.Controls())
-        PaintControl(*Child, Opacity);
+        PaintControl(*Child, Opacity, Bounds);
 }
 
 void TQtScenePainter::PaintBitmapFill(TBrush const& Brush, QRectF const& Area)
@@ -119,7 +146,7 @@ void TQtScenePainter::PaintBitmapFill(TBrush const& Brush, QRectF const& Area)
     TBitmap const& Bitmap = Brush.Bitmap.Bitmap;
     if (Bitmap.IsEmpty())
         return;
-    QImage const Image = WrapBitmap(Bitmap);
+    QImage const Image = WrapBitmap(Bitmap, Brush.Bitmap.Opaque);
     switch (Brush.Bitmap.WrapMode) {
     case TWrapMode::TileStretch:
         FPainter.drawImage(Area, Image, QRectF(Image.rect()));

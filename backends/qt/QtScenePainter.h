@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QRectF>
+#include <QRegion>
 
 class QPainter;
 class QStyle;
@@ -32,13 +33,15 @@ public:
     // Painter paints on Widget, the form's window, whose style and palette the controls take.
     TQtScenePainter(QPainter& Painter, QWidget& Widget);
 
-    // Fills the window with its background, then draws every shown control of Form: siblings
-    // bottom to top, children above their parent, each at its drawn rectangle with its opacity
-    // multiplied down the tree. Keeps each memo's ScrollOffset within its text.
-    void Paint(TForm& Form);
+    // Fills Region of the window with its background where no opaque picture covers it, then
+    // draws every shown control of Form that reaches into Region: siblings bottom to top, children
+    // above their parent, each at its drawn rectangle with its opacity multiplied down the tree.
+    // Keeps each memo's ScrollOffset within its text.
+    void Paint(TForm& Form, QRegion const& Region);
 
 private:
-    void PaintControl(TControl& Control, qreal ParentOpacity);
+    // Draws Control and its children if they reach into Bounds (the repainted region's bounding box).
+    void PaintControl(TControl& Control, qreal ParentOpacity, QRectF const& Bounds);
     void PaintRectangle(TRectangle const& Rectangle, QRectF const& Area);
     void PaintCallout(TCalloutRectangle const& Callout, QRectF const& Area);
     void PaintText(TText const& Text, QRectF const& Area);

@@ -282,10 +282,16 @@ void TQtWindowHost::SetCursor(TCursor Cursor)
         unsetCursor();
 }
 
-void TQtWindowHost::paintEvent(QPaintEvent* /*Event*/)
+void TQtWindowHost::Invalidate(TRectF const& Area)
+{
+    // The smallest whole-pixel rectangle that holds Area.
+    update(QRectF(Area.Left, Area.Top, Area.Width(), Area.Height()).toAlignedRect());
+}
+
+void TQtWindowHost::paintEvent(QPaintEvent* Event)
 {
     QPainter Painter(this);
-    FPlatform.Guard([this, &Painter] { TQtScenePainter(Painter, *this).Paint(FForm); });
+    FPlatform.Guard([this, &Painter, Event] { TQtScenePainter(Painter, *this).Paint(FForm, Event->region()); });
     Painter.end();
     if (OnPainted)
         OnPainted();

@@ -40,6 +40,7 @@ public:
     void Show(bool Centred) override;
     void Close() override;
     void Invalidate() override { update(); }
+    void Invalidate(TRectF const& Area) override;
     void SetCursor(TCursor Cursor) override;
 
 protected:

@@ -165,6 +165,35 @@ TEST_F(FramePass, BarsAreClearedOnlyWhenAsked)
     EXPECT_EQ(Output().Pixel(16, 12), Black);
 }
 
+// A frame repaints only the picture's rectangle; the clear after a resize repaints the whole
+// output, bars included. The output is marked opaque from its first clear until the next resize.
+TEST_F(FramePass, AFrameRepaintsOnlyThePicture)
+{
+    Build({ Mode(32, 18, 30) });
+    Form->CameraComponent->SetActive(true);
+    Window().UserResizeClient(32, 24);
+    ASSERT_EQ(Form->OutputRect, (TRectF { 0, 3, 32, 21 }));
+    TRectF const Area = Form->OutputRectangle->AbsoluteRect();
+    ASSERT_EQ(Area.Width(), static_cast<float>(Output().Width()));
+    ASSERT_EQ(Area.Height(), static_cast<float>(Output().Height()));
+    EXPECT_FALSE(Form->OutputRectangle->Fill.Bitmap.Opaque);
+    auto Frame = RandomFrame(32, 18, 30);
+
+    std::size_t Before = Window().RepaintAreas().size();
+    Camera->DeliverFrame(*Frame);
+    EXPECT_TRUE(Form->OutputRectangle->Fill.Bitmap.Opaque);
+    ASSERT_EQ(Window().RepaintAreas().size(), Before + 1);
+    EXPECT_EQ(Window().RepaintAreas().back(), std::nullopt);
+
+    Before = Window().RepaintAreas().size();
+    Camera->DeliverFrame(*Frame);
+    ASSERT_EQ(Window().RepaintAreas().size(), Before + 1);
+    EXPECT_EQ(Window().RepaintAreas().back(), (TRectF { Area.Left, Area.Top + 3, Area.Left + 32, Area.Top + 21 }));
+
+    Window().UserResizeClient(40, 30);
+    EXPECT_FALSE(Form->OutputRectangle->Fill.Bitmap.Opaque);
+}
+
 TEST_F(FramePass, AnEventWhileInactiveChangesNothing)
 {
     Start();
@@ -212,6 +241,42 @@ TEST_F(FramePass, AFrameOfAnotherSizeStartsTheComparisonAfresh)
     Camera->DeliverFrame(*Next);
     EXPECT_TRUE(SamePixels(*Form->MotionBitmap, *Motion(*Mirrored(*Next), *Mirrored(*Small))));
 }
+
+struct TScaleCase {
+    char const* Name;
+    std::int32_t FrameWidth, FrameHeight, WindowWidth, WindowHeight;
+};
+
+class FramePassScales : public FramePass, public ::testing::WithParamInterface<TScaleCase> { };
+
+// Snake view made band by band while the picture is scaled into the output: the whole motion
+// picture (rows the scale skips included) and the output are what the motion step followed by
+// the draw give, at every scale.
+TEST_P(FramePassScales, SnakePictureEqualsTheMotionStepThenTheDraw)
+{
+    TScaleCase const& Case = GetParam();
+    Build({ Mode(Case.FrameWidth, Case.FrameHeight, 30) });
+    Form->CameraComponent->SetActive(true);
+    ASSERT_TRUE(Form->CameraComponent->Active());
+    Window().UserResizeClient(Case.WindowWidth, Case.WindowHeight);
+    auto First = RandomFrame(Case.FrameWidth, Case.FrameHeight, 20);
+    auto Second = RandomFrame(Case.FrameWidth, Case.FrameHeight, 21);
+    Camera->DeliverFrame(*First);
+    Camera->DeliverFrame(*Second);
+
+    auto ExpectedMotion = Motion(*Mirrored(*Second), *Mirrored(*First));
+    EXPECT_TRUE(SamePixels(*Form->MotionBitmap, *ExpectedMotion));
+    TBitmap ExpectedOutput(Output().Width(), Output().Height());
+    ExpectedOutput.Clear(Black);
+    ExpectedOutput.DrawBitmap(*ExpectedMotion, Form->SourceRect, Form->OutputRect);
+    EXPECT_TRUE(SamePixels(Output(), ExpectedOutput));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FramePassScales,
+    ::testing::Values(TScaleCase { "Halving", 64, 48, 32, 24 }, TScaleCase { "DownByThree", 96, 72, 32, 24 },
+        TScaleCase { "Up", 16, 12, 40, 30 }, TScaleCase { "LetterboxedDown", 80, 45, 32, 24 },
+        TScaleCase { "TallBands", 48, 200, 24, 100 }, TScaleCase { "FarDownSkipsTheLastRows", 40, 480, 32, 24 }),
+    [](auto const& Info) { return std::string(Info.param.Name); });
 
 } // namespace
 } // namespace Zelvane

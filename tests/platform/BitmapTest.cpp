@@ -473,5 +473,67 @@ TEST(BitmapTest, EmptyRectanglesDrawNothing)
     EXPECT_EQ(PixelsOf(Target), std::vector<std::uint32_t>(64, Untouched));
 }
 
+// Rows of Lazy are copied from Full only when the scaler asks for them; every other pixel of
+// Lazy stays a value the full source does not hold, so reading a row before asking shows.
+class TRowsOnDemand final : public ISourceRows {
+public:
+    TRowsOnDemand(TBitmap const& Full, TBitmap& Lazy)
+        : FFull(Full)
+        , FLazy(Lazy)
+    {
+    }
+    void Need(std::int32_t Rows) override
+    {
+        EXPECT_GE(Rows, FAsked) << "rows asked for out of order";
+        FAsked = std::max(FAsked, Rows);
+        for (; FMade < std::min(Rows, FFull.Height()); ++FMade)
+            for (std::int32_t X = 0; X < FFull.Width(); ++X)
+                FLazy.SetPixel(X, FMade, FFull.Pixel(X, FMade));
+    }
+
+private:
+    TBitmap const& FFull;
+    TBitmap& FLazy;
+    std::int32_t FAsked = 0;
+    std::int32_t FMade = 0;
+};
+
+// With rows made on demand, every path of the scaler (same size, halving, up, down, a part of the
+// source, a destination partly outside) draws exactly what it draws from the finished source.
+TEST(BitmapTest, DrawFromRowsMadeOnDemandEqualsDrawFromTheWholeSource)
+{
+    struct TCase {
+        char const* Name;
+        std::int32_t SourceWidth, SourceHeight;
+        TRectF From, To;
+    };
+    TCase const Cases[] = {
+        { "same size", 16, 12, { 0, 0, 16, 12 }, { 0, 0, 16, 12 } },
+        { "halving", 32, 24, { 0, 0, 32, 24 }, { 0, 0, 16, 12 } },
+        { "up", 8, 6, { 0, 0, 8, 6 }, { 0, 0, 20, 15 } },
+        { "down by three", 48, 36, { 0, 0, 48, 36 }, { 0, 0, 16, 12 } },
+        { "same width", 16, 12, { 0, 0, 16, 12 }, { 0, 0, 16, 20 } },
+        { "part of the source", 32, 24, { 4, 6, 28, 20 }, { 2, 1, 14, 11 } },
+        { "destination partly outside", 32, 24, { 0, 0, 32, 24 }, { -5, -4, 13, 10 } },
+    };
+    std::mt19937 Random(7);
+    for (TCase const& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TBitmap Full(Case.SourceWidth, Case.SourceHeight);
+        for (std::int32_t Y = 0; Y < Full.Height(); ++Y)
+            for (std::int32_t X = 0; X < Full.Width(); ++X)
+                Full.SetPixel(X, Y, 0xFF000000u | (Random() & 0xFFFFFFu));
+        TBitmap Lazy(Case.SourceWidth, Case.SourceHeight);
+        Lazy.Clear(Untouched);
+        TBitmap Expected(16, 12), Actual(16, 12);
+        Expected.Clear(0);
+        Actual.Clear(0);
+        Expected.DrawBitmap(Full, Case.From, Case.To);
+        TRowsOnDemand Rows(Full, Lazy);
+        Actual.DrawBitmap(Lazy, Case.From, Case.To, &Rows);
+        EXPECT_EQ(PixelsOf(Actual), PixelsOf(Expected));
+    }
+}
+
 } // namespace
 } // namespace Zelvane
