@@ -7,6 +7,8 @@
 
 #include "graphics/BilinearScale.h"
 
+#include "graphics/CpuFeatures.h"
+
 #include <immintrin.h>
 
 #include <algorithm>
@@ -185,9 +187,8 @@ struct TRowFunctions {
 TRowFunctions const& RowFunctions()
 {
     static TRowFunctions const Functions = [] {
-        __builtin_cpu_init();
-        return TRowFunctions { __builtin_cpu_supports("ssse3") ? FilterRowSsse3 : FilterRowScalar,
-            __builtin_cpu_supports("avx2") ? BlendRowsAvx2 : BlendRowsSse2 };
+        return TRowFunctions { CpuHasSsse3() ? FilterRowSsse3 : FilterRowScalar,
+            CpuHasAvx2() ? BlendRowsAvx2 : BlendRowsSse2 };
     }();
     return Functions;
 }

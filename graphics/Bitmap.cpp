@@ -5,6 +5,7 @@
 #include "graphics/Bitmap.h"
 
 #include "graphics/BilinearScale.h"
+#include "graphics/CpuFeatures.h"
 
 #include <immintrin.h>
 #include <libyuv.h>
@@ -23,11 +24,6 @@ namespace {
 
 constexpr std::size_t BufferAlignment = 64;
 
-// Frames of at least this many bytes are copied with non-temporal stores (where the processor has
-// AVX2): a copy that large leaves the cache before it is read again anyway, and streaming spares
-// the memory the read of every target line before it is written. Smaller frames stay in the cache
-// for the next step.
-constexpr std::size_t StreamingBytes = std::size_t { 16 } << 20;
 
 // Eight pixels from X on, or in mirror order the eight that end Width - X from the row's end.
 template <bool Mirror>
@@ -60,14 +56,6 @@ __attribute__((target("avx2"))) void StreamRowAvx2(
         Target[X] = Source[Mirror ? Width - 1 - X : X];
 }
 
-bool ProcessorHasAvx2()
-{
-    static bool const HasAvx2 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return HasAvx2;
-}
 
 // Whole-pixel bounds of a rectangle, rounded to the nearest pixel edge.
 struct TPixelRect {
@@ -188,7 +176,7 @@ void TBitmap::CopyFrom(std::uint8_t const* Source, std::int32_t Width, std::int3
         return;
     auto* Target = reinterpret_cast<std::uint8_t*>(FBits.get());
     int const TargetStride = FWidth * 4;
-    if (PixelCount(FWidth, FHeight) * sizeof(std::uint32_t) >= StreamingBytes && ProcessorHasAvx2()) {
+    if (PixelCount(FWidth, FHeight) * sizeof(std::uint32_t) >= StreamingStoreBytes && CpuHasAvx2()) {
         auto* const Row = Mirror ? StreamRowAvx2<true> : StreamRowAvx2<false>;
         for (std::int32_t Y = 0; Y < FHeight; ++Y)
             Row(reinterpret_cast<std::uint32_t const*>(Source + Y * StrideInBytes),

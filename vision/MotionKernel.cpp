@@ -60,7 +60,7 @@ void ComputeMotionSse2(
     std::uint32_t const* Current, std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Count)
 {
     std::size_t I = 0;
-    if (Count * sizeof(std::uint32_t) >= MotionStreamingBytes) {
+    if (Count * sizeof(std::uint32_t) >= StreamingStoreBytes) {
         // Streaming stores need 16-byte aligned targets: the first 0..3 pixels one by one.
         std::size_t const Head
             = (16 - reinterpret_cast<std::uintptr_t>(Motion) % 16) % 16 / sizeof(std::uint32_t);
@@ -93,12 +93,6 @@ void ComputeMotionSse2(
     ComputeMotionReference(Current + I, Previous + I, Motion + I, Count - I);
 }
 
-bool CpuHasAvx2()
-{
-    // Also checks that the operating system saves the AVX registers.
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
 
 void ComputeMotion(
     std::uint32_t const* Current, std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Count)

@@ -7,16 +7,12 @@
 // where c is the current frame's pixel and p the previous frame's. All variants give the same
 // result bit for bit; ComputeMotion picks the fastest one the processor runs.
 
+#include "graphics/CpuFeatures.h"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace Zelvane {
-
-// Motion images of at least this many bytes are written with non-temporal stores: an image that
-// large is out of the cache before the draw reads it anyway, and streaming it spares the memory
-// the read of every target line before it is written. Smaller images stay in the cache for the
-// draw and are stored normally.
-inline constexpr std::size_t MotionStreamingBytes = std::size_t { 16 } << 20;
 
 // Writes Count motion pixels of Current against Previous into Motion. Motion may be the same
 // buffer as Current or Previous; otherwise the buffers must not overlap. No alignment needed.
@@ -33,6 +29,5 @@ void ComputeMotionSse2(
     std::uint32_t const* Current, std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Count);
 void ComputeMotionAvx2(
     std::uint32_t const* Current, std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Count);
-bool CpuHasAvx2();
 
 } // namespace Zelvane

@@ -49,7 +49,7 @@ void ComputeMotionAvx2(
     std::uint32_t const* Current, std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Count)
 {
     std::size_t I = 0;
-    if (Count * sizeof(std::uint32_t) >= MotionStreamingBytes) {
+    if (Count * sizeof(std::uint32_t) >= StreamingStoreBytes) {
         // Streaming stores need 32-byte aligned targets: the first 0..7 pixels masked.
         std::size_t const Head
             = (32 - reinterpret_cast<std::uintptr_t>(Motion) % 32) % 32 / sizeof(std::uint32_t);

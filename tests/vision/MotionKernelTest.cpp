@@ -160,7 +160,7 @@ TEST_P(MotionKernelTest, EqualsReferenceOnAnImageLargeEnoughToStream)
     // Large images are written with streaming stores, which need an aligned target: the target
     // starts one pixel past an aligned address and the count is odd.
     std::mt19937 Random(16);
-    std::size_t const Count = MotionStreamingBytes / sizeof(std::uint32_t) + 13;
+    std::size_t const Count = StreamingStoreBytes / sizeof(std::uint32_t) + 13;
     std::vector<std::uint32_t> const Current = RandomPixels(Count, Random);
     std::vector<std::uint32_t> const Previous = RandomPixels(Count, Random);
     std::vector<std::uint32_t> Motion(Count + 2, 0x12345678u);
