@@ -26,13 +26,14 @@ bool HasDisplay()
 int FMXmain(int Argc, char** Argv)
 {
     if (!HasDisplay()) {
-        std::fputs("zelvane: no display: neither DISPLAY nor WAYLAND_DISPLAY is set; start Zelvane from a desktop session\n",
+        std::fputs("zelvane: no display: neither DISPLAY nor WAYLAND_DISPLAY is set; start Zelvane from a "
+                   "desktop session\n",
             stderr);
         return 2;
     }
     // The program reads no command-line arguments; only its name goes on, to Qt.
-    std::unique_ptr<IPlatform> Desktop = CreateQtPlatform(Argc > 0 ? Argv[0] : nullptr,
-        [] { return CreateGstCameraFor(std::getenv("ZELVANE_CAMERA")); });
+    std::unique_ptr<IPlatform> Desktop = CreateQtPlatform(
+        Argc > 0 ? Argv[0] : nullptr, [] { return CreateGstCameraFor(std::getenv("ZELVANE_CAMERA")); });
     SetPlatform(Desktop.get());
     int const Status = RunZelvane();
     SetPlatform(nullptr);

@@ -131,7 +131,8 @@ void RegisterPass(TCase const& Case, TSize Size)
     Configure(benchmark::RegisterBenchmark(
         BenchmarkName(Case.Name, Size).c_str(), [Case, Size](benchmark::State& State) {
             TTestFrames const& Frames = TestFramesOf(Size.Width, Size.Height);
-            TFormFramePass Pass(Size.Width, Size.Height, OutputWidth, OutputHeight, Case.SnakeVision, Case.Mirror);
+            TFormFramePass Pass(
+                Size.Width, Size.Height, OutputWidth, OutputHeight, Case.SnakeVision, Case.Mirror);
             Pass.Run(Frames.Bitmap(1)); // the first frame seeds the comparison and clears the output
             int Index = 0;
             for (auto _ : State) {
@@ -279,7 +280,8 @@ void PrintSummary(TMedianReporter const& Reporter, double BytesPerSecond)
                 std::snprintf(Speedup, sizeof Speedup, "%.2f", OpenCv / Median);
             char Limit[32] = "";
             if (Case.Pass)
-                std::snprintf(Limit, sizeof Limit, " limit_ratio=%.2f", Median / (LimitBytes(Size) / BytesPerSecond * 1e3));
+                std::snprintf(Limit, sizeof Limit, " limit_ratio=%.2f",
+                    Median / (LimitBytes(Size) / BytesPerSecond * 1e3));
             std::printf("summary %s %s median_ms=%.3f floor_ratio=%.2f opencv_speedup=%s%s\n", Case.Name,
                 SizeName(Size).c_str(), Median, Median / FloorMs, Speedup, Limit);
         }

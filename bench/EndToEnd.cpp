@@ -11,14 +11,14 @@
 
 #include "bench/EndToEnd.h"
 
-#include "main_form/Zelvane_main_form.h"
-#include "toolkit/Application.h"
-#include "platform/CameraBackend.h"
-#include "toolkit/HandOff.h"
-#include "toolkit/Timer.h"
-#include "platform/WindowHost.h"
 #include "backends/gstreamer/GstCameraFactory.h"
 #include "backends/qt/QtPlatform.h"
+#include "main_form/Zelvane_main_form.h"
+#include "platform/CameraBackend.h"
+#include "platform/WindowHost.h"
+#include "toolkit/Application.h"
+#include "toolkit/HandOff.h"
+#include "toolkit/Timer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -38,8 +38,8 @@ struct TE2eCase {
     double Rate;
     bool Jpeg;
 };
-constexpr TE2eCase Cases[] = {
-    {640, 480, 30, false}, {1280, 720, 60, false}, {1920, 1080, 30, true}, {2560, 1440, 30, false}};
+constexpr TE2eCase Cases[] = { { 640, 480, 30, false }, { 1280, 720, 60, false }, { 1920, 1080, 30, true },
+    { 2560, 1440, 30, false } };
 
 // The window's drawing area: a desktop window of a common size, not the whole screen.
 constexpr std::int32_t ClientWidth = 1280;
@@ -50,7 +50,8 @@ constexpr std::int32_t TickMs = 20;
 
 std::int64_t SteadyNanoseconds()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -64,10 +65,10 @@ double Percentile(std::vector<double> Values, double Fraction)
 
 // One frame's way, in steady-clock nanoseconds.
 struct TFrameTimes {
-    std::int64_t Source = 0;      // left the camera's source
-    std::int64_t Handler = 0;     // the frame-ready handler began (capture thread)
-    std::int64_t PassStart = 0;   // the hand-off began on the main thread
-    std::int64_t PassEnd = 0;     // the form's pass ended
+    std::int64_t Source = 0; // left the camera's source
+    std::int64_t Handler = 0; // the frame-ready handler began (capture thread)
+    std::int64_t PassStart = 0; // the hand-off began on the main thread
+    std::int64_t PassEnd = 0; // the form's pass ended
 };
 
 class TEndToEnd {
@@ -130,7 +131,7 @@ private:
         Form.Show();
         Form.Host().SetClientSize(ClientWidth, ClientHeight);
         Form.SnakeVision = true;
-        TVideoCaptureSetting Mode{Case.Width, Case.Height};
+        TVideoCaptureSetting Mode { Case.Width, Case.Height };
         Mode.SetFrameRate(Case.Rate);
         Form.CameraComponent->InternalSetCaptureSetting(Mode);
         // The form's own frame-ready handler, run inside a hand-off of the bench's that notes the
@@ -150,7 +151,8 @@ private:
         Form.Host().OnPainted = [this] { Painted(); };
         Form.CameraComponent->SetActive(true);
         if (!Form.CameraComponent->Active()) {
-            std::fprintf(stderr, "zelvane-bench e2e: the test camera did not start at %dx%d\n", Case.Width, Case.Height);
+            std::fprintf(stderr, "zelvane-bench e2e: the test camera did not start at %dx%d\n", Case.Width,
+                Case.Height);
             FFailed = true;
         }
         Form.GetCameraRectSize();
@@ -163,7 +165,8 @@ private:
             return;
         FLastShownSource = FPending.Source;
         // Frames that left the source inside the measured window count, wherever their paint falls.
-        if (FWindowStart != 0 && FPending.Source >= FWindowStart && (FWindowEnd == 0 || FPending.Source < FWindowEnd)) {
+        if (FWindowStart != 0 && FPending.Source >= FWindowStart
+            && (FWindowEnd == 0 || FPending.Source < FWindowEnd)) {
             FShown.push_back(FPending);
             FShownEnds.push_back(SteadyNanoseconds());
         }
@@ -192,8 +195,8 @@ private:
             Name.c_str(), Made, FShown.size(), Percentile(ToHandler, 0.5), Percentile(HandOff, 0.5),
             Percentile(ToPaint, 0.5));
         std::printf("summary e2e %s shown_fps=%.2f camera_fps=%.2f latency_ms_p50=%.2f latency_ms_p99=%.2f\n",
-            Name.c_str(), static_cast<double>(FShown.size()) / Window, Made / Window, Percentile(Latency, 0.5),
-            Percentile(Latency, 0.99));
+            Name.c_str(), static_cast<double>(FShown.size()) / Window, Made / Window,
+            Percentile(Latency, 0.5), Percentile(Latency, 0.99));
         std::fflush(stdout);
     }
 

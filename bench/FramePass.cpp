@@ -1,11 +1,11 @@
 #include "bench/FramePass.h"
 
-#include "main_form/Zelvane_main_form.h"
-#include "toolkit/Application.h"
 #include "backends/headless/FakeCamera.h"
 #include "backends/headless/HeadlessPlatform.h"
-#include "backends/qt/QtResources.h"
 #include "backends/headless/HeadlessWindowHost.h"
+#include "backends/qt/QtResources.h"
+#include "main_form/Zelvane_main_form.h"
+#include "toolkit/Application.h"
 
 #include <algorithm>
 #include <stdexcept>

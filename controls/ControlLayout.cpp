@@ -39,15 +39,18 @@ void TZelvaneMainForm::LayoutIcon(TRectangle* Icon, TIconPlacement& Placement, d
     Icon->SetHeight(static_cast<float>(ScreenLongSide * IconSizeRatio));
     // An icon without an image is laid out square.
     if (Image.Height() > 0)
-        Icon->SetWidth(static_cast<float>(Image.Width()) * Icon->Height() / static_cast<float>(Image.Height()));
+        Icon->SetWidth(
+            static_cast<float>(Image.Width()) * Icon->Height() / static_cast<float>(Image.Height()));
     else
         Icon->SetWidth(Icon->Height());
     Icon->SetX(static_cast<float>(ScreenWidth * Fx) - Icon->Width() * 0.5f);
     Icon->SetY(static_cast<float>(ScreenHeight * Fy) - Icon->Height() * 0.5f);
     Placement.Left = static_cast<std::int32_t>(std::trunc(Icon->X()));
     Placement.Top = static_cast<std::int32_t>(std::trunc(Icon->Y()));
-    Placement.CenterX = static_cast<std::int32_t>(std::trunc(static_cast<float>(Placement.Left) + Icon->Width() * 0.5f));
-    Placement.CenterY = static_cast<std::int32_t>(std::trunc(static_cast<float>(Placement.Top) + Icon->Height() * 0.5f));
+    Placement.CenterX
+        = static_cast<std::int32_t>(std::trunc(static_cast<float>(Placement.Left) + Icon->Width() * 0.5f));
+    Placement.CenterY
+        = static_cast<std::int32_t>(std::trunc(static_cast<float>(Placement.Top) + Icon->Height() * 0.5f));
 }
 
 } // namespace Zelvane

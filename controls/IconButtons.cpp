@@ -9,7 +9,13 @@ namespace Zelvane {
 namespace {
 
 // Press ids, recorded in PressedIcon.
-enum : std::int32_t { AboutIconId = 1, CameraIconId = 2, EyeIconId = 3, SwitchIconId = 4, SettingsIconId = 5 };
+enum : std::int32_t {
+    AboutIconId = 1,
+    CameraIconId = 2,
+    EyeIconId = 3,
+    SwitchIconId = 4,
+    SettingsIconId = 5
+};
 
 std::int32_t Truncate(float Value)
 {
@@ -78,19 +84,19 @@ void TZelvaneMainForm::IconRelease(TRectangle* Icon, std::int32_t PressId, TIcon
     Icon->SetY(static_cast<float>(Placement.Top));
 }
 
-#define ZELVANE_ICON_PRESS_HANDLERS(Icon, PressId, Placement)                                       \
-    void TZelvaneMainForm::Icon##MouseDown(TObject*, TMouseButton, TShiftState, float, float)      \
-    {                                                                                              \
-        IconPress(Icon, PressId, Placement);                                                       \
-    }                                                                                              \
-    void TZelvaneMainForm::Icon##MouseMove(TObject*, TMouseButton, TShiftState, float, float) { }  \
-    void TZelvaneMainForm::Icon##MouseUp(TObject*, TMouseButton, TShiftState, float, float)        \
-    {                                                                                              \
-        IconRelease(Icon, PressId, Placement);                                                     \
-    }                                                                                              \
-    void TZelvaneMainForm::Icon##MouseLeave(TObject*)                                              \
-    {                                                                                              \
-        IconRelease(Icon, PressId, Placement);                                                     \
+#define ZELVANE_ICON_PRESS_HANDLERS(Icon, PressId, Placement)                                                \
+    void TZelvaneMainForm::Icon##MouseDown(TObject*, TMouseButton, TShiftState, float, float)                \
+    {                                                                                                        \
+        IconPress(Icon, PressId, Placement);                                                                 \
+    }                                                                                                        \
+    void TZelvaneMainForm::Icon##MouseMove(TObject*, TMouseButton, TShiftState, float, float) { }            \
+    void TZelvaneMainForm::Icon##MouseUp(TObject*, TMouseButton, TShiftState, float, float)                  \
+    {                                                                                                        \
+        IconRelease(Icon, PressId, Placement);                                                               \
+    }                                                                                                        \
+    void TZelvaneMainForm::Icon##MouseLeave(TObject*)                                                        \
+    {                                                                                                        \
+        IconRelease(Icon, PressId, Placement);                                                               \
     }
 
 ZELVANE_ICON_PRESS_HANDLERS(AboutIconRectangle, AboutIconId, AboutIconPlacement)

@@ -24,7 +24,8 @@ void TZelvaneMainForm::OutputRectangleClick(TObject*)
         if (CameraResolutionsLabel->Visible())
             CancelCameraResolutionSettings();
         ButtonsVisibleTimer->SetEnabled(false);
-        SetVisible({ CameraResolutionsRectangle, CameraResolutionsLabel, CameraResolutionsTrackBar, OKButton, AboutMemo },
+        SetVisible({ CameraResolutionsRectangle, CameraResolutionsLabel, CameraResolutionsTrackBar, OKButton,
+                       AboutMemo },
             false);
         return;
     }
@@ -51,8 +52,8 @@ void TZelvaneMainForm::ButtonsVisibleTimerTimer(TObject*)
     if (SettingsIconRectangle->Opacity() < 0.1f) {
         ToolbarTicks = 0;
         ToolbarVisible = false;
-        SetVisible({ SettingsIconRectangle, CameraIconRectangle, EyeIconRectangle, SwitchFrontAndBackCameraIconRectangle,
-                       AboutIconRectangle },
+        SetVisible({ SettingsIconRectangle, CameraIconRectangle, EyeIconRectangle,
+                       SwitchFrontAndBackCameraIconRectangle, AboutIconRectangle },
             false);
         ButtonsVisibleTimer->SetEnabled(false);
     }
@@ -82,8 +83,8 @@ void TZelvaneMainForm::AboutIconRectangleClick(TObject*)
     ToolbarTicks = 0;
     ToolbarVisible = false;
     SetVisible({ CameraIconRectangle, SwitchFrontAndBackCameraIconRectangle, CameraResolutionsRectangle,
-                   CameraResolutionsLabel, CameraResolutionsTrackBar, SettingsIconRectangle, AboutIconRectangle,
-                   EyeIconRectangle },
+                   CameraResolutionsLabel, CameraResolutionsTrackBar, SettingsIconRectangle,
+                   AboutIconRectangle, EyeIconRectangle },
         false);
     AboutMemo->SetVisible(true);
     AboutMemo->SetWordWrap(true);

@@ -43,8 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* Data, std::size_t Size
         TVideoCaptureSetting const& Mode = Modes[Index];
         Require(Mode.Width > 0 && Mode.Width < MaxBitmapSize, "width out of range");
         Require(Mode.Height > 0 && Mode.Height < MaxBitmapSize, "height out of range");
-        Require(std::isfinite(Mode.FrameRate) && Mode.FrameRate >= 0, "rate not a finite non-negative number");
-        Require(Mode.MinFrameRate <= Mode.FrameRate && Mode.FrameRate <= Mode.MaxFrameRate, "rate outside its bounds");
+        Require(
+            std::isfinite(Mode.FrameRate) && Mode.FrameRate >= 0, "rate not a finite non-negative number");
+        Require(Mode.MinFrameRate <= Mode.FrameRate && Mode.FrameRate <= Mode.MaxFrameRate,
+            "rate outside its bounds");
         for (std::size_t Other = 0; Other < Index; ++Other) {
             Require(Modes[Other].Width != Mode.Width || Modes[Other].Height != Mode.Height
                     || Modes[Other].FrameRate != Mode.FrameRate,

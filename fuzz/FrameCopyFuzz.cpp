@@ -16,7 +16,11 @@ namespace {
 // The input, read front to back; missing bytes read as 0.
 class TReader {
 public:
-    TReader(std::uint8_t const* Data, std::size_t Size) : FData(Data), FSize(Size) {}
+    TReader(std::uint8_t const* Data, std::size_t Size)
+        : FData(Data)
+        , FSize(Size)
+    {
+    }
     std::uint32_t Next(int Bytes)
     {
         std::uint32_t Value = 0;
@@ -47,13 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* Data, std::size_t Size
     auto const Height = static_cast<std::int32_t>(Input.Next(2) % SideLimit);
     bool const Mirror = (Flags & 1) != 0;
     // Row padding as GStreamer gives it: whole pixels, up to 64 bytes.
-    std::ptrdiff_t const Stride = std::ptrdiff_t{Width} * 4 + 4 * ((Flags >> 1) % 17);
+    std::ptrdiff_t const Stride = std::ptrdiff_t { Width } * 4 + 4 * ((Flags >> 1) % 17);
     std::uint32_t const Seed = Input.Next(4);
-    if (std::int64_t{Width} * Height > MaxPixels) {
+    if (std::int64_t { Width } * Height > MaxPixels) {
         return 0;
     }
 
-    std::size_t const Bytes = Height == 0 || Width == 0 ? 0 : static_cast<std::size_t>(Stride) * (Height - 1) + Width * 4u;
+    std::size_t const Bytes
+        = Height == 0 || Width == 0 ? 0 : static_cast<std::size_t>(Stride) * (Height - 1) + Width * 4u;
     std::vector<std::uint8_t> Source(Bytes);
     std::uint32_t State = Seed | 1;
     for (std::uint8_t& Byte : Source) {
@@ -69,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* Data, std::size_t Size
     Bitmap.CopyFrom(Source.data(), Width, Height, Stride, Mirror);
     bool const Empty = Width == 0 || Height == 0;
     if (Bitmap.IsEmpty() != Empty || (!Empty && (Bitmap.Width() != Width || Bitmap.Height() != Height))) {
-        std::fprintf(stderr, "frame fuzz: %d x %d became %d x %d\n", Width, Height, Bitmap.Width(), Bitmap.Height());
+        std::fprintf(
+            stderr, "frame fuzz: %d x %d became %d x %d\n", Width, Height, Bitmap.Width(), Bitmap.Height());
         std::abort();
     }
     for (std::int32_t Y = 0; Y < Height; ++Y) {
@@ -78,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* Data, std::size_t Size
             std::uint32_t Expected = 0;
             std::memcpy(&Expected, Source.data() + Y * Stride + From * 4, 4);
             if (Bitmap.Pixel(X, Y) != Expected) {
-                std::fprintf(stderr, "frame fuzz: %d x %d stride %td mirror %d: pixel (%d, %d) differs\n", Width,
-                    Height, Stride, Mirror, X, Y);
+                std::fprintf(stderr, "frame fuzz: %d x %d stride %td mirror %d: pixel (%d, %d) differs\n",
+                    Width, Height, Stride, Mirror, X, Y);
                 std::abort();
             }
         }

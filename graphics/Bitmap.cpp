@@ -24,7 +24,6 @@ namespace {
 
 constexpr std::size_t BufferAlignment = 64;
 
-
 // Eight pixels from X on, or in mirror order the eight that end Width - X from the row's end.
 template <bool Mirror>
 __attribute__((target("avx2"))) inline __m256i Load8(
@@ -55,7 +54,6 @@ __attribute__((target("avx2"))) void StreamRowAvx2(
     for (; X < Width; ++X)
         Target[X] = Source[Mirror ? Width - 1 - X : X];
 }
-
 
 // Whole-pixel bounds of a rectangle, rounded to the nearest pixel edge.
 struct TPixelRect {

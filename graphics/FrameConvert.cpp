@@ -28,10 +28,11 @@ libyuv::YuvConstants const* ConstantsOf(TYuvMatrix Matrix, bool FullRange)
 
 // Converts rows [First, First + Count) of Frame into Target (rows TargetStride bytes apart, the
 // first of them row First); libyuv's result, 0 on success.
-int ConvertRows(TFramePlanes const& Frame, std::int32_t First, std::int32_t Count, std::uint8_t* Target,
-    int TargetStride)
+int ConvertRows(
+    TFramePlanes const& Frame, std::int32_t First, std::int32_t Count, std::uint8_t* Target, int TargetStride)
 {
-    auto const Row = [&Frame](int Plane, std::int32_t Y) { return Frame.Data[Plane] + Y * Frame.Stride[Plane]; };
+    auto const Row
+        = [&Frame](int Plane, std::int32_t Y) { return Frame.Data[Plane] + Y * Frame.Stride[Plane]; };
     auto const Stride = [&Frame](int Plane) { return static_cast<int>(Frame.Stride[Plane]); };
     libyuv::YuvConstants const* const Constants = ConstantsOf(Frame.Matrix, Frame.FullRange);
     // 4:2:0 chroma rows serve two rows each; a run that starts on an odd row begins with the
@@ -49,8 +50,8 @@ int ConvertRows(TFramePlanes const& Frame, std::int32_t First, std::int32_t Coun
         return libyuv::NV12ToARGBMatrix(Row(0, First), Stride(0), Row(1, HalfFirst), Stride(1), Target,
             TargetStride, Constants, Frame.Width, Count);
     case TFrameFormat::I420:
-        return libyuv::I420ToARGBMatrix(Row(0, First), Stride(0), Row(1, HalfFirst), Stride(1), Row(2, HalfFirst),
-            Stride(2), Target, TargetStride, Constants, Frame.Width, Count);
+        return libyuv::I420ToARGBMatrix(Row(0, First), Stride(0), Row(1, HalfFirst), Stride(1),
+            Row(2, HalfFirst), Stride(2), Target, TargetStride, Constants, Frame.Width, Count);
     case TFrameFormat::I422:
         return libyuv::I422ToARGBMatrix(Row(0, First), Stride(0), Row(1, First), Stride(1), Row(2, First),
             Stride(2), Target, TargetStride, Constants, Frame.Width, Count);
@@ -62,7 +63,8 @@ int ConvertRows(TFramePlanes const& Frame, std::int32_t First, std::int32_t Coun
 void MakeOpaque(TBitmap& Bitmap)
 {
     std::uint32_t* const Pixels = Bitmap.Bits();
-    std::size_t const Count = static_cast<std::size_t>(Bitmap.Width()) * static_cast<std::size_t>(Bitmap.Height());
+    std::size_t const Count
+        = static_cast<std::size_t>(Bitmap.Width()) * static_cast<std::size_t>(Bitmap.Height());
     for (std::size_t Index = 0; Index < Count; ++Index)
         Pixels[Index] |= 0xFF000000u;
 }
@@ -93,7 +95,8 @@ bool ConvertFrame(TFramePlanes const& Frame, TBitmap& Bitmap, bool Mirror)
         std::int32_t const Count = Frame.Height - Y >= 2 ? 2 : 1;
         if (ConvertRows(Frame, Y, Count, Line.data(), TargetStride) != 0)
             return false;
-        libyuv::ARGBMirror(Line.data(), TargetStride, Target + Y * TargetStride, TargetStride, Frame.Width, Count);
+        libyuv::ARGBMirror(
+            Line.data(), TargetStride, Target + Y * TargetStride, TargetStride, Frame.Width, Count);
     }
     return true;
 }

@@ -20,7 +20,8 @@ void TZelvaneMainForm::GetScreenSize()
     IScreen& Screen = Platform().Screen();
     if (Screen.HasScreenService()) {
         TScreenOrientation Orientation = Screen.Orientation();
-        if (Orientation == TScreenOrientation::Landscape || Orientation == TScreenOrientation::InvertedLandscape)
+        if (Orientation == TScreenOrientation::Landscape
+            || Orientation == TScreenOrientation::InvertedLandscape)
             Landscape = 1;
         else
             Landscape = 0;

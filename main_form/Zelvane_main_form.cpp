@@ -16,7 +16,8 @@ char const* const AboutLines[] = {
     "Zelvane v.1.0",
     "",
     "Some animals, like for example many species of snakes, have poor eyesight, however their eyes are "
-    "still best at detecting movement. Snakes have been known to glide past creatures that remain motionless.",
+    "still best at detecting movement. Snakes have been known to glide past creatures that remain "
+    "motionless.",
     "The program simulates vision of the snake eye and demonstrates why the snake is unable to see you when "
     "you have stopped moving.",
     "",
@@ -29,7 +30,7 @@ char const* const AboutLines[] = {
     "Icons rendered from SVG by librsvg: https://gitlab.gnome.org/GNOME/librsvg",
 };
 
-template<typename T> T* Find(TForm& Form, char const* Name)
+template <typename T> T* Find(TForm& Form, char const* Name)
 {
     auto* Found = dynamic_cast<T*>(Form.FindComponent(Name));
     if (!Found)
@@ -54,7 +55,8 @@ TZelvaneMainForm::TZelvaneMainForm(TComponent* Owner)
     UniqueSettings.clear();
     SourceRect = {};
     PressedIcon = 0;
-    AboutIconPlacement = CameraIconPlacement = SwitchIconPlacement = EyeIconPlacement = SettingsIconPlacement = {};
+    AboutIconPlacement = CameraIconPlacement = SwitchIconPlacement = EyeIconPlacement = SettingsIconPlacement
+        = {};
 
     // The about memo's size; centre-aligned, it stays centred at its new size.
     AboutMemo->SetHeight(200);
@@ -93,16 +95,16 @@ TZelvaneMainForm::TZelvaneMainForm(TComponent* Owner)
     GetCameraAllResolutions();
 
     // Picture and icons: transparent colours (colour 0 is fully transparent).
-    TRectangle* const Painted[] = { OutputRectangle, CameraIconRectangle, SettingsIconRectangle, EyeIconRectangle,
-        AboutIconRectangle, SwitchFrontAndBackCameraIconRectangle };
+    TRectangle* const Painted[] = { OutputRectangle, CameraIconRectangle, SettingsIconRectangle,
+        EyeIconRectangle, AboutIconRectangle, SwitchFrontAndBackCameraIconRectangle };
     for (TRectangle* Shape : Painted) {
         Shape->Fill.Color = 0;
         Shape->Stroke.Color = 0;
     }
 
     // Picture and icons: no outline; the fill bitmap stretched over the whole rectangle.
-    TRectangle* const Shaped[] = { OutputRectangle, CameraIconRectangle, SwitchFrontAndBackCameraIconRectangle,
-        SettingsIconRectangle, AboutIconRectangle, EyeIconRectangle };
+    TRectangle* const Shaped[] = { OutputRectangle, CameraIconRectangle,
+        SwitchFrontAndBackCameraIconRectangle, SettingsIconRectangle, AboutIconRectangle, EyeIconRectangle };
     for (TRectangle* Shape : Shaped) {
         Shape->Stroke.Kind = TBrushKind::None;
         Shape->Fill.Kind = TBrushKind::Bitmap;
@@ -146,8 +148,8 @@ TZelvaneMainForm::TZelvaneMainForm(TComponent* Owner)
     // Only the picture and the camera icon are shown.
     CameraIconRectangle->SetVisible(true);
     for (TControl* Hidden : std::initializer_list<TControl*> { SwitchFrontAndBackCameraIconRectangle,
-             CameraResolutionsRectangle, CameraResolutionsLabel, CameraResolutionsTrackBar, SettingsIconRectangle,
-             AboutIconRectangle, EyeIconRectangle, OKButton })
+             CameraResolutionsRectangle, CameraResolutionsLabel, CameraResolutionsTrackBar,
+             SettingsIconRectangle, AboutIconRectangle, EyeIconRectangle, OKButton })
         Hidden->SetVisible(ToolbarVisible);
     AboutMemo->SetVisible(false);
 
@@ -195,8 +197,10 @@ void TZelvaneMainForm::DetachTrackBarHandlers()
 
 void TZelvaneMainForm::AttachTrackBarHandlers()
 {
-    CameraResolutionsTrackBar->OnChange = [this](TObject* Sender) { CameraResolutionsTrackBarChange(Sender); };
-    CameraResolutionsTrackBar->OnTracking = [this](TObject* Sender) { CameraResolutionsTrackBarTracking(Sender); };
+    CameraResolutionsTrackBar->OnChange
+        = [this](TObject* Sender) { CameraResolutionsTrackBarChange(Sender); };
+    CameraResolutionsTrackBar->OnTracking
+        = [this](TObject* Sender) { CameraResolutionsTrackBarTracking(Sender); };
 }
 
 void TZelvaneMainForm::BindComponents()
@@ -248,29 +252,33 @@ THandlerTable TZelvaneMainForm::Handlers()
     auto Notify = [this](void (TZelvaneMainForm::*Method)(TObject*)) -> THandler {
         return TNotifyEvent([this, Method](TObject* Sender) { (this->*Method)(Sender); });
     };
-    auto Mouse = [this](void (TZelvaneMainForm::*Method)(TObject*, TMouseButton, TShiftState, float, float)) -> THandler {
-        return TMouseEvent([this, Method](TObject* Sender, TMouseButton Button, TShiftState Shift, float X, float Y) {
-            (this->*Method)(Sender, Button, Shift, X, Y);
-        });
+    auto Mouse = [this](void (TZelvaneMainForm::*Method)(
+                     TObject*, TMouseButton, TShiftState, float, float)) -> THandler {
+        return TMouseEvent([this, Method](TObject* Sender, TMouseButton Button, TShiftState Shift, float X,
+                               float Y) { (this->*Method)(Sender, Button, Shift, X, Y); });
     };
     THandlerTable Table {
-        { "FormCloseQuery", TCloseQueryEvent([this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); }) },
-        { "FormKeyDown", TKeyEvent([this](TObject* Sender, std::uint16_t& Key, char32_t& KeyChar, TShiftState Shift) {
-             FormKeyDown(Sender, Key, KeyChar, Shift);
-         }) },
+        { "FormCloseQuery",
+            TCloseQueryEvent([this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); }) },
+        { "FormKeyDown",
+            TKeyEvent([this](TObject* Sender, std::uint16_t& Key, char32_t& KeyChar, TShiftState Shift) {
+                FormKeyDown(Sender, Key, KeyChar, Shift);
+            }) },
         { "FormResize", Notify(&TZelvaneMainForm::FormResize) },
         { "OutputRectangleClick", Notify(&TZelvaneMainForm::OutputRectangleClick) },
         { "CameraResolutionsTrackBarChange", Notify(&TZelvaneMainForm::CameraResolutionsTrackBarChange) },
         { "CameraResolutionsTrackBarTracking", Notify(&TZelvaneMainForm::CameraResolutionsTrackBarTracking) },
-        { "CameraComponentSampleBufferReady", TSampleBufferReadyEvent([this](TObject* Sender, std::int64_t ATime) {
-             CameraComponentSampleBufferReady(Sender, ATime);
-         }) },
+        { "CameraComponentSampleBufferReady",
+            TSampleBufferReadyEvent([this](TObject* Sender, std::int64_t ATime) {
+                CameraComponentSampleBufferReady(Sender, ATime);
+            }) },
         { "CameraComponentStopped", Notify(&TZelvaneMainForm::CameraComponentStopped) },
         { "CameraIconRectangleClick", Notify(&TZelvaneMainForm::CameraIconRectangleClick) },
         { "SettingsIconRectangleClick", Notify(&TZelvaneMainForm::SettingsIconRectangleClick) },
         { "EyeIconRectangleClick", Notify(&TZelvaneMainForm::EyeIconRectangleClick) },
         { "AboutIconRectangleClick", Notify(&TZelvaneMainForm::AboutIconRectangleClick) },
-        { "SwitchFrontAndBackCameraIconRectangleClick", Notify(&TZelvaneMainForm::SwitchFrontAndBackCameraIconRectangleClick) },
+        { "SwitchFrontAndBackCameraIconRectangleClick",
+            Notify(&TZelvaneMainForm::SwitchFrontAndBackCameraIconRectangleClick) },
         { "AboutMemoClick", Notify(&TZelvaneMainForm::AboutMemoClick) },
         { "OKButtonClick", Notify(&TZelvaneMainForm::OKButtonClick) },
         { "ButtonsVisibleTimerTimer", Notify(&TZelvaneMainForm::ButtonsVisibleTimerTimer) },
@@ -278,10 +286,10 @@ THandlerTable TZelvaneMainForm::Handlers()
         { "ExitCameraTimerTimer", Notify(&TZelvaneMainForm::ExitCameraTimerTimer) },
         { "PermissionsChangedTimerTimer", Notify(&TZelvaneMainForm::PermissionsChangedTimerTimer) },
     };
-#define ZELVANE_BIND_ICON(Icon)                                                         \
-    Table.emplace(#Icon "MouseDown", Mouse(&TZelvaneMainForm::Icon##MouseDown));        \
-    Table.emplace(#Icon "MouseMove", Mouse(&TZelvaneMainForm::Icon##MouseMove));        \
-    Table.emplace(#Icon "MouseUp", Mouse(&TZelvaneMainForm::Icon##MouseUp));            \
+#define ZELVANE_BIND_ICON(Icon)                                                                              \
+    Table.emplace(#Icon "MouseDown", Mouse(&TZelvaneMainForm::Icon##MouseDown));                             \
+    Table.emplace(#Icon "MouseMove", Mouse(&TZelvaneMainForm::Icon##MouseMove));                             \
+    Table.emplace(#Icon "MouseUp", Mouse(&TZelvaneMainForm::Icon##MouseUp));                                 \
     Table.emplace(#Icon "MouseLeave", Notify(&TZelvaneMainForm::Icon##MouseLeave));
     ZELVANE_BIND_ICON(CameraIconRectangle)
     ZELVANE_BIND_ICON(SettingsIconRectangle)

@@ -85,10 +85,10 @@ public:
     void ExitCameraTimerTimer(TObject* Sender);
     void PermissionsChangedTimerTimer(TObject* Sender);
 
-#define ZELVANE_ICON_PRESS_HANDLERS(Icon)                                                                \
-    void Icon##MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, float X, float Y);    \
-    void Icon##MouseMove(TObject* Sender, TMouseButton Button, TShiftState Shift, float X, float Y);    \
-    void Icon##MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, float X, float Y);      \
+#define ZELVANE_ICON_PRESS_HANDLERS(Icon)                                                                    \
+    void Icon##MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, float X, float Y);         \
+    void Icon##MouseMove(TObject* Sender, TMouseButton Button, TShiftState Shift, float X, float Y);         \
+    void Icon##MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, float X, float Y);           \
     void Icon##MouseLeave(TObject* Sender);
     ZELVANE_ICON_PRESS_HANDLERS(CameraIconRectangle)
     ZELVANE_ICON_PRESS_HANDLERS(SettingsIconRectangle)
@@ -124,7 +124,10 @@ public:
     bool AcceptIconClick() const;
 
     // The bitmap the picture is drawn into: OutputRectangle's fill bitmap.
-    TBitmap& OutputBitmap() { return OutputRectangle->Fill.Bitmap.Bitmap; }
+    TBitmap& OutputBitmap()
+    {
+        return OutputRectangle->Fill.Bitmap.Bitmap;
+    }
 
     // --- state (read by tests; written only by the form's own methods) ---
     double SavedWidth = 0;

@@ -74,8 +74,10 @@ inline constexpr std::uint16_t VkEscape = 27;
 class TObject;
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
-using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, float X, float Y)>;
-using TKeyEvent = std::function<void(TObject* Sender, std::uint16_t& Key, char32_t& KeyChar, TShiftState Shift)>;
+using TMouseEvent
+    = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, float X, float Y)>;
+using TKeyEvent
+    = std::function<void(TObject* Sender, std::uint16_t& Key, char32_t& KeyChar, TShiftState Shift)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 using TSampleBufferReadyEvent = std::function<void(TObject* Sender, std::int64_t ATime)>;
 

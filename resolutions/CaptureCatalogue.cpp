@@ -82,13 +82,14 @@ void TZelvaneMainForm::SetDefaultOrCustomCameraResolution()
 
 void TZelvaneMainForm::SetCameraResolutionsTrackBarAndlabel()
 {
-    TVideoCaptureSetting const InForce = UseDefaultSetting ? TVideoCaptureSetting {} : CameraComponent->GetCaptureSetting();
+    TVideoCaptureSetting const InForce
+        = UseDefaultSetting ? TVideoCaptureSetting {} : CameraComponent->GetCaptureSetting();
     std::int32_t Match = -1;
     for (std::int32_t Index = 0; Index <= LastSettingIndex; ++Index) {
         TVideoCaptureSetting const& Entry = UniqueSettings[static_cast<std::size_t>(Index)];
-        bool const Matches = UseDefaultSetting
-            ? Entry.Width == 640 && Entry.Height == 480
-            : Entry.Width == InForce.Width && Entry.Height == InForce.Height && Entry.FrameRate == InForce.FrameRate;
+        bool const Matches = UseDefaultSetting ? Entry.Width == 640 && Entry.Height == 480
+                                               : Entry.Width == InForce.Width
+                && Entry.Height == InForce.Height && Entry.FrameRate == InForce.FrameRate;
         if (Matches) {
             Match = Index;
             break;

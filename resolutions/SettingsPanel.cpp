@@ -22,10 +22,11 @@ void TZelvaneMainForm::SettingsIconRectangleClick(TObject*)
     }
     ButtonsVisibleTimer->SetEnabled(false);
     ToolbarTicks = 0;
-    SetVisible({ EyeIconRectangle, CameraIconRectangle, SettingsIconRectangle, SwitchFrontAndBackCameraIconRectangle,
-                   AboutIconRectangle },
+    SetVisible({ EyeIconRectangle, CameraIconRectangle, SettingsIconRectangle,
+                   SwitchFrontAndBackCameraIconRectangle, AboutIconRectangle },
         false);
-    SetVisible({ CameraResolutionsRectangle, CameraResolutionsLabel, CameraResolutionsTrackBar, OKButton }, true);
+    SetVisible(
+        { CameraResolutionsRectangle, CameraResolutionsLabel, CameraResolutionsTrackBar, OKButton }, true);
 }
 
 void TZelvaneMainForm::CameraResolutionsTrackBarTracking(TObject*)
@@ -48,7 +49,8 @@ void TZelvaneMainForm::OKButtonClick(TObject*)
     if (!CameraResolutionsLabel->Visible())
         return;
     ButtonsVisibleTimer->SetEnabled(false);
-    SetVisible({ CameraResolutionsRectangle, CameraResolutionsLabel, CameraResolutionsTrackBar, OKButton }, false);
+    SetVisible(
+        { CameraResolutionsRectangle, CameraResolutionsLabel, CameraResolutionsTrackBar, OKButton }, false);
     if (!ResolutionChanged)
         return;
     CameraWasActive = CameraComponent->Active();

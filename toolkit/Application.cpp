@@ -1,7 +1,7 @@
 #include "toolkit/Application.h"
 
-#include "toolkit/Form.h"
 #include "platform/Platform.h"
+#include "toolkit/Form.h"
 
 #include <utility>
 

@@ -26,9 +26,10 @@ public:
     // form before its constructor runs (so the constructor and what it calls can reach the form
     // through it), and is set back to nullptr if the constructor throws or when Run has destroyed
     // the form.
-    template<typename T> void CreateForm(T*& Variable)
+    template <typename T> void CreateForm(T*& Variable)
     {
-        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "the form is placed in plain operator new storage");
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
+            "the form is placed in plain operator new storage");
         FFormFactory = [this, &Variable]() -> TForm* {
             // The storage comes from the same operator new a plain new-expression would use, so the
             // owning std::unique_ptr's delete releases it correctly.

@@ -43,7 +43,8 @@ ICameraBackend& TCameraComponent::EnsureBackend() const
                 // the main loop, which ends the program the way any handler failure does.
                 if (Platform().MainThread().IsMainThread())
                     throw;
-                Platform().MainThread().Post([Error = std::current_exception()] { std::rethrow_exception(Error); });
+                Platform().MainThread().Post(
+                    [Error = std::current_exception()] { std::rethrow_exception(Error); });
             }
         };
         FBackend->OnStoppedByItself = [Self](std::string const& Reason) {
@@ -61,8 +62,8 @@ ICameraBackend& TCameraComponent::EnsureBackend() const
 void TCameraComponent::Say(char const* What, std::string const& Reason) const
 {
     std::string const Device = FBackend->Name();
-    std::fprintf(stderr, "zelvane: the camera \"%s\" %s: %s\n", Device.empty() ? "unknown" : Device.c_str(), What,
-        Reason.c_str());
+    std::fprintf(stderr, "zelvane: the camera \"%s\" %s: %s\n", Device.empty() ? "unknown" : Device.c_str(),
+        What, Reason.c_str());
 }
 
 ICameraBackend& TCameraComponent::Backend()
@@ -105,9 +106,8 @@ std::vector<TVideoCaptureSetting> TCameraComponent::GetAvailableCaptureSettings(
     std::vector<TVideoCaptureSetting> Settings = EnsureBackend().AvailableCaptureSettings();
     // The backend orders by pixel count first; with the frame-rate priority the rate comes first.
     if (CaptureSettingPriority == TVideoCaptureSettingPriority::FrameRate)
-        std::stable_sort(Settings.begin(), Settings.end(), [](auto const& A, auto const& B) {
-            return A.FrameRate > B.FrameRate;
-        });
+        std::stable_sort(Settings.begin(), Settings.end(),
+            [](auto const& A, auto const& B) { return A.FrameRate > B.FrameRate; });
     return Settings;
 }
 
@@ -121,7 +121,8 @@ TVideoCaptureSetting TCameraComponent::GetCaptureSetting() const
     return EnsureBackend().CaptureSetting();
 }
 
-void TCameraComponent::SampleBufferToBitmap(TBitmap& Bitmap, bool /*SetSize: the bitmap always takes the frame's size*/, bool Mirror)
+void TCameraComponent::SampleBufferToBitmap(
+    TBitmap& Bitmap, bool /*SetSize: the bitmap always takes the frame's size*/, bool Mirror)
 {
     if (FBackend)
         FBackend->SampleBufferToBitmap(Bitmap, Mirror);

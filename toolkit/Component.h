@@ -25,7 +25,7 @@ public:
     TComponent* FindComponent(std::string_view ComponentName) const;
 
     // Takes ownership of a component whose owner is this.
-    template<typename T> T* Adopt(std::unique_ptr<T> Child)
+    template <typename T> T* Adopt(std::unique_ptr<T> Child)
     {
         T* Raw = Child.get();
         FComponents.push_back(std::move(Child));

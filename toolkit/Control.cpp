@@ -219,7 +219,8 @@ TPointF TControl::FormToLocal(float FormX, float FormY) const
 {
     float Left = 0, Top = 0, ScaleXValue = 1, ScaleYValue = 1;
     AbsoluteFrame(Left, Top, ScaleXValue, ScaleYValue);
-    return { ScaleXValue != 0 ? (FormX - Left) / ScaleXValue : 0, ScaleYValue != 0 ? (FormY - Top) / ScaleYValue : 0 };
+    return { ScaleXValue != 0 ? (FormX - Left) / ScaleXValue : 0,
+        ScaleYValue != 0 ? (FormY - Top) / ScaleYValue : 0 };
 }
 
 bool TControl::IsShown() const

@@ -4,8 +4,8 @@
 // clamped opacity, visibility (which hides children too), hit testing, cursor and pointer events.
 // Children are drawn above their parent, later siblings above earlier ones.
 
-#include "toolkit/Component.h"
 #include "platform/Types.h"
+#include "toolkit/Component.h"
 
 #include <initializer_list>
 #include <vector>

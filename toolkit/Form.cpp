@@ -1,8 +1,8 @@
 #include "toolkit/Form.h"
 
-#include "toolkit/Control.h"
 #include "platform/Platform.h"
 #include "platform/WindowHost.h"
+#include "toolkit/Control.h"
 
 #include <algorithm>
 
@@ -49,23 +49,68 @@ void TForm::SetCaption(std::string const& Value)
     FHost->SetCaption(Value);
 }
 
-std::int32_t TForm::ClientWidth() const { return FHost->ClientWidth(); }
-std::int32_t TForm::ClientHeight() const { return FHost->ClientHeight(); }
-void TForm::SetClientSize(std::int32_t Width, std::int32_t Height) { FHost->SetClientSize(Width, Height); }
+std::int32_t TForm::ClientWidth() const
+{
+    return FHost->ClientWidth();
+}
+std::int32_t TForm::ClientHeight() const
+{
+    return FHost->ClientHeight();
+}
+void TForm::SetClientSize(std::int32_t Width, std::int32_t Height)
+{
+    FHost->SetClientSize(Width, Height);
+}
 
-std::int32_t TForm::Left() const { return FHost->Left(); }
-std::int32_t TForm::Top() const { return FHost->Top(); }
-std::int32_t TForm::Width() const { return FHost->Width(); }
-std::int32_t TForm::Height() const { return FHost->Height(); }
-void TForm::SetLeft(std::int32_t Value) { FHost->SetBounds(Value, Top(), Width(), Height()); }
-void TForm::SetTop(std::int32_t Value) { FHost->SetBounds(Left(), Value, Width(), Height()); }
-void TForm::SetWidth(std::int32_t Value) { FHost->SetBounds(Left(), Top(), Value, Height()); }
-void TForm::SetHeight(std::int32_t Value) { FHost->SetBounds(Left(), Top(), Width(), Value); }
+std::int32_t TForm::Left() const
+{
+    return FHost->Left();
+}
+std::int32_t TForm::Top() const
+{
+    return FHost->Top();
+}
+std::int32_t TForm::Width() const
+{
+    return FHost->Width();
+}
+std::int32_t TForm::Height() const
+{
+    return FHost->Height();
+}
+void TForm::SetLeft(std::int32_t Value)
+{
+    FHost->SetBounds(Value, Top(), Width(), Height());
+}
+void TForm::SetTop(std::int32_t Value)
+{
+    FHost->SetBounds(Left(), Value, Width(), Height());
+}
+void TForm::SetWidth(std::int32_t Value)
+{
+    FHost->SetBounds(Left(), Top(), Value, Height());
+}
+void TForm::SetHeight(std::int32_t Value)
+{
+    FHost->SetBounds(Left(), Top(), Width(), Value);
+}
 
-TWindowState TForm::WindowState() const { return FHost->WindowState(); }
-void TForm::SetWindowState(TWindowState Value) { FHost->SetWindowState(Value); }
-TBorderStyle TForm::BorderStyle() const { return FHost->BorderStyle(); }
-void TForm::SetBorderStyle(TBorderStyle Value) { FHost->SetBorderStyle(Value); }
+TWindowState TForm::WindowState() const
+{
+    return FHost->WindowState();
+}
+void TForm::SetWindowState(TWindowState Value)
+{
+    FHost->SetWindowState(Value);
+}
+TBorderStyle TForm::BorderStyle() const
+{
+    return FHost->BorderStyle();
+}
+void TForm::SetBorderStyle(TBorderStyle Value)
+{
+    FHost->SetBorderStyle(Value);
+}
 
 void TForm::Show()
 {

@@ -10,8 +10,8 @@
 //   button and the press was not the second of a double click, and then MouseUp, even if Click
 //   hid it.
 
-#include "toolkit/Component.h"
 #include "platform/Types.h"
+#include "toolkit/Component.h"
 
 #include <cstdint>
 #include <functional>

@@ -46,7 +46,10 @@ public:
     }
 
 private:
-    [[noreturn]] void Fail(int Line, std::string const& Message) const { FailInDescription(FSource, Line, Message); }
+    [[noreturn]] void Fail(int Line, std::string const& Message) const
+    {
+        FailInDescription(FSource, Line, Message);
+    }
 
     // Object's properties and nested objects, in order, onto Component. Parent is the control
     // nested objects become children of (nullptr: the form).
@@ -81,22 +84,33 @@ private:
     TComponent& Create(TDescriptionObject const& Object)
     {
         std::string const& C = Object.ClassName;
-        if (C == "TRectangle") return *FForm.Adopt(std::make_unique<TRectangle>(&FForm));
-        if (C == "TCalloutRectangle") return *FForm.Adopt(std::make_unique<TCalloutRectangle>(&FForm));
-        if (C == "TText") return *FForm.Adopt(std::make_unique<TText>(&FForm));
-        if (C == "TLabel") return *FForm.Adopt(std::make_unique<TLabel>(&FForm));
-        if (C == "TButton") return *FForm.Adopt(std::make_unique<TButton>(&FForm));
-        if (C == "TTrackBar") return *FForm.Adopt(std::make_unique<TTrackBar>(&FForm));
-        if (C == "TMemo") return *FForm.Adopt(std::make_unique<TMemo>(&FForm));
-        if (C == "TTimer") return *FForm.Adopt(std::make_unique<TTimer>(&FForm));
-        if (C == "TCameraComponent") return *FForm.Adopt(std::make_unique<TCameraComponent>(&FForm));
-        if (C == "TStyleBook") return *FForm.Adopt(std::make_unique<TImageBook>(&FForm));
+        if (C == "TRectangle")
+            return *FForm.Adopt(std::make_unique<TRectangle>(&FForm));
+        if (C == "TCalloutRectangle")
+            return *FForm.Adopt(std::make_unique<TCalloutRectangle>(&FForm));
+        if (C == "TText")
+            return *FForm.Adopt(std::make_unique<TText>(&FForm));
+        if (C == "TLabel")
+            return *FForm.Adopt(std::make_unique<TLabel>(&FForm));
+        if (C == "TButton")
+            return *FForm.Adopt(std::make_unique<TButton>(&FForm));
+        if (C == "TTrackBar")
+            return *FForm.Adopt(std::make_unique<TTrackBar>(&FForm));
+        if (C == "TMemo")
+            return *FForm.Adopt(std::make_unique<TMemo>(&FForm));
+        if (C == "TTimer")
+            return *FForm.Adopt(std::make_unique<TTimer>(&FForm));
+        if (C == "TCameraComponent")
+            return *FForm.Adopt(std::make_unique<TCameraComponent>(&FForm));
+        if (C == "TStyleBook")
+            return *FForm.Adopt(std::make_unique<TImageBook>(&FForm));
         Fail(Object.Line, "unknown class " + C);
     }
 
     // ------------------------------------------------------------ value conversions
 
-    [[noreturn]] void WrongValue(std::string const& Property, TValue const& Value, std::string const& Wanted) const
+    [[noreturn]] void WrongValue(
+        std::string const& Property, TValue const& Value, std::string const& Wanted) const
     {
         Fail(Value.Line, Property + " needs " + Wanted);
     }
@@ -110,7 +124,8 @@ private:
 
     std::int32_t AsInt(std::string const& Property, TValue const& Value) const
     {
-        if (Value.Kind != TValueKind::Number || Value.Number != std::trunc(Value.Number) || std::abs(Value.Number) > 2147483647.0)
+        if (Value.Kind != TValueKind::Number || Value.Number != std::trunc(Value.Number)
+            || std::abs(Value.Number) > 2147483647.0)
             WrongValue(Property, Value, "a whole number");
         return static_cast<std::int32_t>(Value.Number);
     }
@@ -130,7 +145,8 @@ private:
     }
 
     // One of Names (identifiers); returns its index.
-    std::size_t AsChoice(std::string const& Property, TValue const& Value, std::vector<char const*> const& Names) const
+    std::size_t AsChoice(
+        std::string const& Property, TValue const& Value, std::vector<char const*> const& Names) const
     {
         if (Value.Kind == TValueKind::Identifier)
             for (std::size_t I = 0; I < Names.size(); ++I)
@@ -142,7 +158,8 @@ private:
         WrongValue(Property, Value, Wanted);
     }
 
-    template<typename TEvent> TEvent Handler(std::string const& Property, TValue const& Value, char const* Kind) const
+    template <typename TEvent>
+    TEvent Handler(std::string const& Property, TValue const& Value, char const* Kind) const
     {
         if (Value.Kind != TValueKind::Identifier)
             WrongValue(Property, Value, "a handler name");
@@ -158,39 +175,64 @@ private:
 
     void ApplyFormProperty(std::string const& P, TValue const& V)
     {
-        if (P == "Caption") FForm.SetCaption(AsString(P, V));
-        else if (P == "ClientWidth") FForm.SetClientSize(AsInt(P, V), FForm.ClientHeight());
-        else if (P == "ClientHeight") FForm.SetClientSize(FForm.ClientWidth(), AsInt(P, V));
-        else if (P == "Left") FForm.SetLeft(AsInt(P, V));
-        else if (P == "Top") FForm.SetTop(AsInt(P, V));
-        else if (P == "Width") FForm.SetWidth(AsInt(P, V));
-        else if (P == "Height") FForm.SetHeight(AsInt(P, V));
+        if (P == "Caption")
+            FForm.SetCaption(AsString(P, V));
+        else if (P == "ClientWidth")
+            FForm.SetClientSize(AsInt(P, V), FForm.ClientHeight());
+        else if (P == "ClientHeight")
+            FForm.SetClientSize(FForm.ClientWidth(), AsInt(P, V));
+        else if (P == "Left")
+            FForm.SetLeft(AsInt(P, V));
+        else if (P == "Top")
+            FForm.SetTop(AsInt(P, V));
+        else if (P == "Width")
+            FForm.SetWidth(AsInt(P, V));
+        else if (P == "Height")
+            FForm.SetHeight(AsInt(P, V));
         else if (P == "Position")
-            FForm.Position = AsChoice(P, V, { "Designed", "DesktopCenter" }) == 0 ? TFormPosition::Designed : TFormPosition::DesktopCenter;
+            FForm.Position = AsChoice(P, V, { "Designed", "DesktopCenter" }) == 0
+                ? TFormPosition::Designed
+                : TFormPosition::DesktopCenter;
         else if (P == "BorderStyle")
-            FForm.SetBorderStyle(static_cast<TBorderStyle>(AsChoice(P, V, { "None", "Single", "Sizeable", "ToolWindow", "SizeToolWin" })));
+            FForm.SetBorderStyle(static_cast<TBorderStyle>(
+                AsChoice(P, V, { "None", "Single", "Sizeable", "ToolWindow", "SizeToolWin" })));
         else if (P == "WindowState")
-            FForm.SetWindowState(static_cast<TWindowState>(AsChoice(P, V, { "wsNormal", "wsMinimized", "wsMaximized" })));
-        else if (P == "OnCloseQuery") FForm.OnCloseQuery = Handler<TCloseQueryEvent>(P, V, "a close-query handler");
-        else if (P == "OnKeyDown") FForm.OnKeyDown = Handler<TKeyEvent>(P, V, "a key handler");
-        else if (P == "OnResize") FForm.OnResize = Handler<TNotifyEvent>(P, V, "a notify handler");
-        else Fail(V.Line, "unknown property " + P + " of the form " + FForm.Name);
+            FForm.SetWindowState(
+                static_cast<TWindowState>(AsChoice(P, V, { "wsNormal", "wsMinimized", "wsMaximized" })));
+        else if (P == "OnCloseQuery")
+            FForm.OnCloseQuery = Handler<TCloseQueryEvent>(P, V, "a close-query handler");
+        else if (P == "OnKeyDown")
+            FForm.OnKeyDown = Handler<TKeyEvent>(P, V, "a key handler");
+        else if (P == "OnResize")
+            FForm.OnResize = Handler<TNotifyEvent>(P, V, "a notify handler");
+        else
+            Fail(V.Line, "unknown property " + P + " of the form " + FForm.Name);
     }
 
     void ApplyProperty(TComponent& Component, std::string const& P, TValue const& V)
     {
-        if (auto* Control = dynamic_cast<TControl*>(&Component); Control && ApplyControlProperty(*Control, P, V))
+        if (auto* Control = dynamic_cast<TControl*>(&Component);
+            Control && ApplyControlProperty(*Control, P, V))
             return;
         if (auto* Timer = dynamic_cast<TTimer*>(&Component)) {
-            if (P == "Enabled") return Timer->SetEnabled(AsBool(P, V));
-            if (P == "Interval") return Timer->SetInterval(AsInt(P, V));
-            if (P == "OnTimer") { Timer->OnTimer = Handler<TNotifyEvent>(P, V, "a notify handler"); return; }
+            if (P == "Enabled")
+                return Timer->SetEnabled(AsBool(P, V));
+            if (P == "Interval")
+                return Timer->SetInterval(AsInt(P, V));
+            if (P == "OnTimer") {
+                Timer->OnTimer = Handler<TNotifyEvent>(P, V, "a notify handler");
+                return;
+            }
         }
         if (auto* Camera = dynamic_cast<TCameraComponent*>(&Component)) {
-            if (P == "Active") return Camera->SetActive(AsBool(P, V));
-            if (P == "Kind") return Camera->SetKind(static_cast<TCameraKind>(AsChoice(P, V, { "Default", "FrontCamera", "BackCamera" })));
+            if (P == "Active")
+                return Camera->SetActive(AsBool(P, V));
+            if (P == "Kind")
+                return Camera->SetKind(
+                    static_cast<TCameraKind>(AsChoice(P, V, { "Default", "FrontCamera", "BackCamera" })));
             if (P == "OnSampleBufferReady") {
-                Camera->OnSampleBufferReady = Handler<TSampleBufferReadyEvent>(P, V, "a sample-buffer handler");
+                Camera->OnSampleBufferReady
+                    = Handler<TSampleBufferReadyEvent>(P, V, "a sample-buffer handler");
                 return;
             }
             if (P == "OnStopped") {
@@ -211,26 +253,47 @@ private:
 
     bool ApplyControlProperty(TControl& Control, std::string const& P, TValue const& V)
     {
-        if (P == "Align") Control.SetAlign(static_cast<TAlignLayout>(AsChoice(P, V, { "None", "Client", "Center" })));
-        else if (P == "Position.X") Control.SetX(AsFloat(P, V));
-        else if (P == "Position.Y") Control.SetY(AsFloat(P, V));
-        else if (P == "Size.Width" || P == "Width") Control.SetWidth(AsFloat(P, V));
-        else if (P == "Size.Height" || P == "Height") Control.SetHeight(AsFloat(P, V));
-        else if (P == "Scale.X") Control.SetScale(AsFloat(P, V), Control.ScaleY());
-        else if (P == "Scale.Y") Control.SetScale(Control.ScaleX(), AsFloat(P, V));
-        else if (P == "Opacity") Control.SetOpacity(AsFloat(P, V));
-        else if (P == "Visible") Control.SetVisible(AsBool(P, V));
-        else if (P == "HitTest") Control.SetHitTest(AsBool(P, V));
-        else if (P == "Enabled") Control.SetEnabled(AsBool(P, V));
-        else if (P == "Cursor") Control.SetCursor(AsChoice(P, V, { "crDefault", "crHandPoint" }) == 0 ? TCursor::Default : TCursor::HandPoint);
-        else if (P == "TabOrder") AsInt(P, V);
-        else if (P == "CanParentFocus") AsBool(P, V);
-        else if (P == "OnClick") Control.OnClick = Handler<TNotifyEvent>(P, V, "a notify handler");
-        else if (P == "OnMouseDown") Control.OnMouseDown = Handler<TMouseEvent>(P, V, "a mouse handler");
-        else if (P == "OnMouseMove") Control.OnMouseMove = Handler<TMouseEvent>(P, V, "a mouse handler");
-        else if (P == "OnMouseUp") Control.OnMouseUp = Handler<TMouseEvent>(P, V, "a mouse handler");
-        else if (P == "OnMouseLeave") Control.OnMouseLeave = Handler<TNotifyEvent>(P, V, "a notify handler");
-        else return ApplyClassProperty(Control, P, V);
+        if (P == "Align")
+            Control.SetAlign(static_cast<TAlignLayout>(AsChoice(P, V, { "None", "Client", "Center" })));
+        else if (P == "Position.X")
+            Control.SetX(AsFloat(P, V));
+        else if (P == "Position.Y")
+            Control.SetY(AsFloat(P, V));
+        else if (P == "Size.Width" || P == "Width")
+            Control.SetWidth(AsFloat(P, V));
+        else if (P == "Size.Height" || P == "Height")
+            Control.SetHeight(AsFloat(P, V));
+        else if (P == "Scale.X")
+            Control.SetScale(AsFloat(P, V), Control.ScaleY());
+        else if (P == "Scale.Y")
+            Control.SetScale(Control.ScaleX(), AsFloat(P, V));
+        else if (P == "Opacity")
+            Control.SetOpacity(AsFloat(P, V));
+        else if (P == "Visible")
+            Control.SetVisible(AsBool(P, V));
+        else if (P == "HitTest")
+            Control.SetHitTest(AsBool(P, V));
+        else if (P == "Enabled")
+            Control.SetEnabled(AsBool(P, V));
+        else if (P == "Cursor")
+            Control.SetCursor(
+                AsChoice(P, V, { "crDefault", "crHandPoint" }) == 0 ? TCursor::Default : TCursor::HandPoint);
+        else if (P == "TabOrder")
+            AsInt(P, V);
+        else if (P == "CanParentFocus")
+            AsBool(P, V);
+        else if (P == "OnClick")
+            Control.OnClick = Handler<TNotifyEvent>(P, V, "a notify handler");
+        else if (P == "OnMouseDown")
+            Control.OnMouseDown = Handler<TMouseEvent>(P, V, "a mouse handler");
+        else if (P == "OnMouseMove")
+            Control.OnMouseMove = Handler<TMouseEvent>(P, V, "a mouse handler");
+        else if (P == "OnMouseUp")
+            Control.OnMouseUp = Handler<TMouseEvent>(P, V, "a mouse handler");
+        else if (P == "OnMouseLeave")
+            Control.OnMouseLeave = Handler<TNotifyEvent>(P, V, "a notify handler");
+        else
+            return ApplyClassProperty(Control, P, V);
         return true;
     }
 
@@ -245,24 +308,56 @@ private:
             return true;
         }
         if (auto* Memo = dynamic_cast<TMemo*>(&Control)) {
-            if (P == "ReadOnly") { Memo->ReadOnly = AsBool(P, V); return true; }
-            if (P == "WordWrap") { Memo->SetWordWrap(AsBool(P, V)); return true; }
+            if (P == "ReadOnly") {
+                Memo->ReadOnly = AsBool(P, V);
+                return true;
+            }
+            if (P == "WordWrap") {
+                Memo->SetWordWrap(AsBool(P, V));
+                return true;
+            }
         }
         if (auto* Callout = dynamic_cast<TCalloutRectangle*>(&Control)) {
-            if (P == "CalloutWidth") { Callout->CalloutWidth = AsFloat(P, V); return true; }
-            if (P == "CalloutLength") { Callout->CalloutLength = AsFloat(P, V); return true; }
+            if (P == "CalloutWidth") {
+                Callout->CalloutWidth = AsFloat(P, V);
+                return true;
+            }
+            if (P == "CalloutLength") {
+                Callout->CalloutLength = AsFloat(P, V);
+                return true;
+            }
         }
         if (auto* Track = dynamic_cast<TTrackBar*>(&Control)) {
             if (P == "Orientation") {
-                Track->Orientation = AsChoice(P, V, { "Horizontal", "Vertical" }) == 0 ? TOrientation::Horizontal : TOrientation::Vertical;
+                Track->Orientation = AsChoice(P, V, { "Horizontal", "Vertical" }) == 0
+                    ? TOrientation::Horizontal
+                    : TOrientation::Vertical;
                 return true;
             }
-            if (P == "Tracking") { Track->Tracking = AsBool(P, V); return true; }
-            if (P == "Min") { Track->SetMin(AsFloat(P, V)); return true; }
-            if (P == "Max") { Track->SetMax(AsFloat(P, V)); return true; }
-            if (P == "Value") { Track->SetValue(AsFloat(P, V)); return true; }
-            if (P == "OnChange") { Track->OnChange = Handler<TNotifyEvent>(P, V, "a notify handler"); return true; }
-            if (P == "OnTracking") { Track->OnTracking = Handler<TNotifyEvent>(P, V, "a notify handler"); return true; }
+            if (P == "Tracking") {
+                Track->Tracking = AsBool(P, V);
+                return true;
+            }
+            if (P == "Min") {
+                Track->SetMin(AsFloat(P, V));
+                return true;
+            }
+            if (P == "Max") {
+                Track->SetMax(AsFloat(P, V));
+                return true;
+            }
+            if (P == "Value") {
+                Track->SetValue(AsFloat(P, V));
+                return true;
+            }
+            if (P == "OnChange") {
+                Track->OnChange = Handler<TNotifyEvent>(P, V, "a notify handler");
+                return true;
+            }
+            if (P == "OnTracking") {
+                Track->OnTracking = Handler<TNotifyEvent>(P, V, "a notify handler");
+                return true;
+            }
         }
         return false;
     }

@@ -36,7 +36,8 @@ namespace Zelvane {
 
 class TForm;
 
-using THandler = std::variant<TNotifyEvent, TMouseEvent, TKeyEvent, TCloseQueryEvent, TSampleBufferReadyEvent>;
+using THandler
+    = std::variant<TNotifyEvent, TMouseEvent, TKeyEvent, TCloseQueryEvent, TSampleBufferReadyEvent>;
 using THandlerTable = std::map<std::string, THandler, std::less<>>;
 
 // Reads the embedded resource Path and builds Form's components from it.

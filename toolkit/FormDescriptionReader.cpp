@@ -34,7 +34,10 @@ public:
     {
     }
 
-    [[noreturn]] void Fail(int Line, std::string const& Message) const { FailInDescription(FSource, Line, Message); }
+    [[noreturn]] void Fail(int Line, std::string const& Message) const
+    {
+        FailInDescription(FSource, Line, Message);
+    }
 
     TToken Next()
     {
@@ -47,7 +50,9 @@ public:
         if (IsIdentStart(C)) {
             Token.Kind = TTokenKind::Identifier;
             Token.Text = ReadIdentifier();
-        } else if (std::isdigit(static_cast<unsigned char>(C)) || ((C == '-' || C == '+') && FPos + 1 < FText.size() && (std::isdigit(static_cast<unsigned char>(FText[FPos + 1])) || FText[FPos + 1] == '.'))) {
+        } else if (std::isdigit(static_cast<unsigned char>(C))
+            || ((C == '-' || C == '+') && FPos + 1 < FText.size()
+                && (std::isdigit(static_cast<unsigned char>(FText[FPos + 1])) || FText[FPos + 1] == '.'))) {
             Token.Kind = TTokenKind::Number;
             ReadNumber(Token);
         } else if (C == '\'' || C == '#') {
@@ -102,8 +107,10 @@ private:
         std::size_t const Start = FPos;
         if (FText[FPos] == '-' || FText[FPos] == '+')
             ++FPos;
-        while (FPos < FText.size() && (std::isalnum(static_cast<unsigned char>(FText[FPos])) || FText[FPos] == '.'
-                   || ((FText[FPos] == '-' || FText[FPos] == '+') && (FText[FPos - 1] == 'e' || FText[FPos - 1] == 'E'))))
+        while (FPos < FText.size()
+            && (std::isalnum(static_cast<unsigned char>(FText[FPos])) || FText[FPos] == '.'
+                || ((FText[FPos] == '-' || FText[FPos] == '+')
+                    && (FText[FPos - 1] == 'e' || FText[FPos - 1] == 'E'))))
             ++FPos;
         Token.Text = std::string(FText.substr(Start, FPos - Start));
         char* Stop = nullptr;
@@ -140,7 +147,9 @@ private:
                     ++FPos;
                 if (Start == FPos)
                     Fail(FLine, "'#' must be followed by a character code");
-                AppendUtf8(Result, static_cast<char32_t>(std::strtoul(std::string(FText.substr(Start, FPos - Start)).c_str(), nullptr, 10)));
+                AppendUtf8(Result,
+                    static_cast<char32_t>(
+                        std::strtoul(std::string(FText.substr(Start, FPos - Start)).c_str(), nullptr, 10)));
             } else {
                 std::size_t const Save = FPos;
                 int const SaveLine = FLine;
@@ -211,9 +220,12 @@ private:
     static std::string Describe(TToken const& Token)
     {
         switch (Token.Kind) {
-        case TTokenKind::End: return "the end of the text";
-        case TTokenKind::String: return "a string";
-        default: return "'" + Token.Text + "'";
+        case TTokenKind::End:
+            return "the end of the text";
+        case TTokenKind::String:
+            return "a string";
+        default:
+            return "'" + Token.Text + "'";
         }
     }
 
@@ -240,8 +252,14 @@ private:
         Advance();
     }
 
-    bool IsKeyword(char const* Word) const { return FToken.Kind == TTokenKind::Identifier && FToken.Text == Word; }
-    bool IsSymbol(char const* Symbol) const { return FToken.Kind == TTokenKind::Symbol && FToken.Text == Symbol; }
+    bool IsKeyword(char const* Word) const
+    {
+        return FToken.Kind == TTokenKind::Identifier && FToken.Text == Word;
+    }
+    bool IsSymbol(char const* Symbol) const
+    {
+        return FToken.Kind == TTokenKind::Symbol && FToken.Text == Symbol;
+    }
 
     // "Name: Class" after 'object'.
     TDescriptionObject ReadObjectHead(char const* NameWhat, char const* ClassWhat)
@@ -266,7 +284,8 @@ private:
             Member.Line = FToken.Line;
             if (IsKeyword("object")) {
                 Advance();
-                Member.Object = std::make_unique<TDescriptionObject>(ReadObjectHead("a component name", "a class name"));
+                Member.Object = std::make_unique<TDescriptionObject>(
+                    ReadObjectHead("a component name", "a class name"));
                 ReadBody(*Member.Object);
             } else {
                 Member.Property = Expect(TTokenKind::Identifier, "a property name, 'object' or 'end'").Text;
@@ -296,10 +315,17 @@ private:
             return Value;
         }
         switch (FToken.Kind) {
-        case TTokenKind::Identifier: Value.Kind = TDescriptionValueKind::Identifier; break;
-        case TTokenKind::Number: Value.Kind = TDescriptionValueKind::Number; break;
-        case TTokenKind::String: Value.Kind = TDescriptionValueKind::String; break;
-        default: Fail("expected a value, found " + Describe(FToken));
+        case TTokenKind::Identifier:
+            Value.Kind = TDescriptionValueKind::Identifier;
+            break;
+        case TTokenKind::Number:
+            Value.Kind = TDescriptionValueKind::Number;
+            break;
+        case TTokenKind::String:
+            Value.Kind = TDescriptionValueKind::String;
+            break;
+        default:
+            Fail("expected a value, found " + Describe(FToken));
         }
         Value.Text = FToken.Text;
         Value.Number = FToken.Number;

@@ -76,7 +76,8 @@ void Synchronize(std::function<void()> Call)
         return;
     }
     // Outside any scope the hand-off has a private, never cancelled state.
-    std::shared_ptr<THandOffCancel::TState> Sync = CurrentCancel ? CurrentCancel : std::make_shared<THandOffCancel::TState>();
+    std::shared_ptr<THandOffCancel::TState> Sync
+        = CurrentCancel ? CurrentCancel : std::make_shared<THandOffCancel::TState>();
     auto Job = std::make_shared<TJob>();
     Job->Sync = Sync;
     Job->Call = std::move(Call);
@@ -90,7 +91,8 @@ void Synchronize(std::function<void()> Call)
 
     std::unique_lock Guard(Sync->Lock);
     // A call that has started runs to its end: the data it uses must stay valid until then.
-    Sync->Signal.wait(Guard, [&] { return Job->Done || Job->Abandoned || (!Job->Started && CancelledSincePost(*Job)); });
+    Sync->Signal.wait(
+        Guard, [&] { return Job->Done || Job->Abandoned || (!Job->Started && CancelledSincePost(*Job)); });
     if (!Job->Done) {
         Job->Abandoned = true;
         return;

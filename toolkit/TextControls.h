@@ -16,7 +16,10 @@ enum class TStyledSetting : std::uint8_t { Family = 1, Size = 2, Style = 4, Font
 struct TStyledSettings {
     std::uint8_t Bits = 0x1F;
     bool Contains(TStyledSetting Setting) const { return (Bits & static_cast<std::uint8_t>(Setting)) != 0; }
-    void Exclude(TStyledSetting Setting) { Bits &= static_cast<std::uint8_t>(~static_cast<std::uint8_t>(Setting)); }
+    void Exclude(TStyledSetting Setting)
+    {
+        Bits &= static_cast<std::uint8_t>(~static_cast<std::uint8_t>(Setting));
+    }
 };
 
 struct TTextSettings {

@@ -63,7 +63,8 @@ void TZelvaneMainForm::SwitchFrontAndBackCameraIconRectangleClick(TObject*)
     GetCameraAllResolutions();
     CameraComponent->SetActive(WasActive);
     GetCameraRectSize();
-    LoadBitmapFromImageBook(SwitchFrontAndBackCameraIconRectangle, FrontCamera ? "camera_front" : "camera_back");
+    LoadBitmapFromImageBook(
+        SwitchFrontAndBackCameraIconRectangle, FrontCamera ? "camera_front" : "camera_back");
 }
 
 // The last picture stays; the icon tells the camera is off. A later click on it tries again.

@@ -93,7 +93,6 @@ void ComputeMotionSse2(
     ComputeMotionReference(Current + I, Previous + I, Motion + I, Count - I);
 }
 
-
 void ComputeMotion(
     std::uint32_t const* Current, std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Count)
 {

@@ -1,11 +1,11 @@
 #include "backends/gstreamer/GstCamera.h"
 
-#include "graphics/FrameConvert.h"
-#include "platform/Platform.h"
 #include "backends/gstreamer/GstCameraFaults.h"
 #include "backends/gstreamer/GstCapsModes.h"
 #include "backends/gstreamer/GstInit.h"
 #include "backends/gstreamer/GstStateChange.h"
+#include "graphics/FrameConvert.h"
+#include "platform/Platform.h"
 
 #include <gst/app/gstappsink.h>
 
@@ -33,7 +33,8 @@ TGstElementRef MakeElement(char const* Factory)
 
 // The raw formats the frame copy converts (see FrameFormatOf), in the order the converter
 // prefers them when a device gives none of them.
-constexpr char const* ConvertibleCaps = "video/x-raw, format=(string){ YUY2, NV12, I420, Y42B, UYVY, BGRA, BGRx }";
+constexpr char const* ConvertibleCaps
+    = "video/x-raw, format=(string){ YUY2, NV12, I420, Y42B, UYVY, BGRA, BGRx }";
 
 std::optional<TFrameFormat> FrameFormatOf(GstVideoFormat Format)
 {
@@ -89,7 +90,8 @@ std::optional<std::string> BusReportsFailure(GstBus* Bus)
             if (gint Value = 0; Fields != nullptr && gst_structure_get_int(Fields, "flow-return", &Value))
                 Flow = static_cast<GstFlowReturn>(Value);
             if (!Failed)
-                Failed = Error ? DescribeCameraError(Error->domain, Error->code, Flow, Error->message ? Error->message : "")
+                Failed = Error ? DescribeCameraError(
+                             Error->domain, Error->code, Flow, Error->message ? Error->message : "")
                                : CameraFault::Unknown;
             break;
         }
@@ -173,7 +175,7 @@ void TGstCamera::SetActive(bool Active)
     FStopRequested.store(false);
     FActive.store(true);
     FThread = std::thread(&TGstCamera::CaptureLoop, this,
-        TRun{FPipeline.get(), FSink, FBus.get(), FGeneration}, std::move(First));
+        TRun { FPipeline.get(), FSink, FBus.get(), FGeneration }, std::move(First));
 }
 
 void TGstCamera::SetKind(TCameraKind Kind)
@@ -208,7 +210,7 @@ TVideoCaptureSetting TGstCamera::CaptureSetting() const
         return *FAsked;
     }
     std::vector<TVideoCaptureSetting> const& Modes = FSource->Modes();
-    return Modes.empty() ? TVideoCaptureSetting{} : Modes.front();
+    return Modes.empty() ? TVideoCaptureSetting {} : Modes.front();
 }
 
 void TGstCamera::SampleBufferToBitmap(TBitmap& Bitmap, bool Mirror)
@@ -237,13 +239,14 @@ void TGstCamera::SampleBufferToBitmap(TBitmap& Bitmap, bool Mirror)
     Planes.Width = GST_VIDEO_FRAME_WIDTH(&Frame.Frame());
     Planes.Height = GST_VIDEO_FRAME_HEIGHT(&Frame.Frame());
     for (guint Plane = 0; Plane < GST_VIDEO_FRAME_N_PLANES(&Frame.Frame()) && Plane < 3; ++Plane) {
-        Planes.Data[Plane] = static_cast<std::uint8_t const*>(GST_VIDEO_FRAME_PLANE_DATA(&Frame.Frame(), Plane));
+        Planes.Data[Plane]
+            = static_cast<std::uint8_t const*>(GST_VIDEO_FRAME_PLANE_DATA(&Frame.Frame(), Plane));
         Planes.Stride[Plane] = GST_VIDEO_FRAME_PLANE_STRIDE(&Frame.Frame(), Plane);
     }
     GstVideoColorimetry const& Colorimetry = GST_VIDEO_INFO_COLORIMETRY(&Info);
     Planes.Matrix = Colorimetry.matrix == GST_VIDEO_COLOR_MATRIX_BT709 ? TYuvMatrix::Bt709
-        : Colorimetry.matrix == GST_VIDEO_COLOR_MATRIX_BT2020           ? TYuvMatrix::Bt2020
-                                                                        : TYuvMatrix::Bt601;
+        : Colorimetry.matrix == GST_VIDEO_COLOR_MATRIX_BT2020          ? TYuvMatrix::Bt2020
+                                                                       : TYuvMatrix::Bt601;
     Planes.FullRange = Colorimetry.range == GST_VIDEO_COLOR_RANGE_0_255;
     ConvertFrame(Planes, Bitmap, Mirror);
 }
@@ -255,10 +258,13 @@ std::int64_t TGstCamera::FrameSourceTime()
     if (Buffer == nullptr) {
         return 0;
     }
-    if (GstReferenceTimestampMeta* Stamp = gst_buffer_get_reference_timestamp_meta(Buffer, SourceTimeCaps())) {
+    if (GstReferenceTimestampMeta* Stamp
+        = gst_buffer_get_reference_timestamp_meta(Buffer, SourceTimeCaps())) {
         return static_cast<std::int64_t>(Stamp->timestamp);
     }
-    return GST_BUFFER_PTS_IS_VALID(Buffer) ? FBaseTime.load() + static_cast<std::int64_t>(GST_BUFFER_PTS(Buffer)) : 0;
+    return GST_BUFFER_PTS_IS_VALID(Buffer)
+        ? FBaseTime.load() + static_cast<std::int64_t>(GST_BUFFER_PTS(Buffer))
+        : 0;
 }
 
 std::optional<TVideoCaptureSetting> TGstCamera::ModeToStart()
@@ -298,7 +304,8 @@ bool TGstCamera::Start(TVideoCaptureSetting const& Setting, TGstSampleRef& First
     g_object_set(Sink.get(), "max-buffers", 1u, "drop", TRUE, "sync", FALSE, "emit-signals", FALSE, nullptr);
 
     GstBin* Bin = GST_BIN(Pipeline.get());
-    for (GstElement* Element : {Source.get(), ModeFilter.get(), Decoder.get(), Converter.get(), FormatFilter.get(), Sink.get()}) {
+    for (GstElement* Element :
+        { Source.get(), ModeFilter.get(), Decoder.get(), Converter.get(), FormatFilter.get(), Sink.get() }) {
         gst_bin_add(Bin, Element);
     }
     if (!gst_element_link_many(Source.get(), ModeFilter.get(), Decoder.get(), nullptr)
@@ -315,7 +322,8 @@ bool TGstCamera::Start(TVideoCaptureSetting const& Setting, TGstSampleRef& First
         GstElementFactory* Factory = gst_element_get_factory(Element);
         if (Factory && std::string_view(GST_OBJECT_NAME(Factory)) == "jpegdec")
             gst_util_set_object_arg(G_OBJECT(Element), "idct-method", "ifast");
-    }), nullptr);
+    }),
+        nullptr);
 
     TGstBusRef Bus(gst_element_get_bus(Pipeline.get()));
     auto const Deadline = std::chrono::steady_clock::now() + StartTimeout;
@@ -323,20 +331,24 @@ bool TGstCamera::Start(TVideoCaptureSetting const& Setting, TGstSampleRef& First
         return std::max(std::chrono::nanoseconds::zero(), Deadline - std::chrono::steady_clock::now());
     };
     // Opening a device that does not answer can block in the state change itself.
-    std::optional<GstStateChangeReturn> const Change = SetStateWithin(Pipeline, GST_STATE_PLAYING, StartTimeout);
+    std::optional<GstStateChangeReturn> const Change
+        = SetStateWithin(Pipeline, GST_STATE_PLAYING, StartTimeout);
     if (!Change) {
         GST_WARNING("camera did not answer its state change");
         FStartFailure = CameraFault::NoAnswer;
         return false;
     }
     if (*Change == GST_STATE_CHANGE_FAILURE) {
-        FStartFailure = BusReportsFailureWithin(Bus.get(), std::chrono::milliseconds(500)).value_or(FStartFailure);
+        FStartFailure
+            = BusReportsFailureWithin(Bus.get(), std::chrono::milliseconds(500)).value_or(FStartFailure);
         return false;
     }
     if (*Change == GST_STATE_CHANGE_ASYNC) {
         // A source that prerolls: wait (bounded) until the pipeline has really reached PLAYING.
-        if (gst_element_get_state(Pipeline.get(), nullptr, nullptr, ToClockTime(Remaining())) == GST_STATE_CHANGE_FAILURE) {
-            FStartFailure = BusReportsFailureWithin(Bus.get(), std::chrono::milliseconds(500)).value_or(FStartFailure);
+        if (gst_element_get_state(Pipeline.get(), nullptr, nullptr, ToClockTime(Remaining()))
+            == GST_STATE_CHANGE_FAILURE) {
+            FStartFailure
+                = BusReportsFailureWithin(Bus.get(), std::chrono::milliseconds(500)).value_or(FStartFailure);
             return false;
         }
     }
@@ -420,18 +432,18 @@ void TGstCamera::CaptureLoop(TRun Run, TGstSampleRef First)
     if (!PlatformInstalled()) {
         return; // no main loop to post to: the next SetActive or the destructor cleans up
     }
-    Platform().MainThread().Post([Self = std::weak_ptr<TGstCamera*>(FSelf), Generation = Run.Generation,
-                                     Reason = std::move(*Failed)] {
-        std::shared_ptr<TGstCamera*> const Alive = Self.lock();
-        if (Alive && (*Alive)->FGeneration == Generation && !(*Alive)->FActive.load()) {
-            TGstCamera& Camera = **Alive;
-            Camera.Stop();
-            // Only a run that nobody stopped or restarted meanwhile is reported as lost.
-            if (Camera.OnStoppedByItself) {
-                Camera.OnStoppedByItself(Reason);
+    Platform().MainThread().Post(
+        [Self = std::weak_ptr<TGstCamera*>(FSelf), Generation = Run.Generation, Reason = std::move(*Failed)] {
+            std::shared_ptr<TGstCamera*> const Alive = Self.lock();
+            if (Alive && (*Alive)->FGeneration == Generation && !(*Alive)->FActive.load()) {
+                TGstCamera& Camera = **Alive;
+                Camera.Stop();
+                // Only a run that nobody stopped or restarted meanwhile is reported as lost.
+                if (Camera.OnStoppedByItself) {
+                    Camera.OnStoppedByItself(Reason);
+                }
             }
-        }
-    });
+        });
 }
 
 bool TGstCamera::Deliver(TGstSampleRef Sample)

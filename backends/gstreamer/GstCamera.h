@@ -7,10 +7,10 @@
 // most one sample and drops older ones, so frames that come while one is being handled are
 // dropped and nothing queues up.
 
-#include "platform/CameraBackend.h"
-#include "toolkit/HandOff.h"
 #include "backends/gstreamer/GstCameraSource.h"
 #include "backends/gstreamer/GstRef.h"
+#include "platform/CameraBackend.h"
+#include "toolkit/HandOff.h"
 
 #include <atomic>
 #include <chrono>
@@ -32,14 +32,14 @@ public:
 
     // How long a start waits for the first frame (or an error) before it gives up, also when the
     // device blocks in its state change.
-    static constexpr std::chrono::milliseconds StartTimeout{5000};
+    static constexpr std::chrono::milliseconds StartTimeout { 5000 };
     // How long the capture thread waits for a sample before it looks at the bus and the stop flag.
-    static constexpr std::chrono::milliseconds PullTimeout{100};
+    static constexpr std::chrono::milliseconds PullTimeout { 100 };
     // How long a stop waits for the pipeline to reach NULL; a device that hangs longer is left to
     // finish on a thread of its own, so a stop takes well under half a second.
-    static constexpr std::chrono::milliseconds ReleaseTimeout{250};
+    static constexpr std::chrono::milliseconds ReleaseTimeout { 250 };
     // A running camera that sends no frame for this long has stalled: the run ends.
-    static constexpr std::chrono::milliseconds StallTimeout{3000};
+    static constexpr std::chrono::milliseconds StallTimeout { 3000 };
     // This many frames in a row whose buffer cannot be read end the run; fewer are skipped.
     static constexpr int UnreadableFramesLimit = 10;
 
@@ -84,13 +84,13 @@ private:
     TGstPipelineRef FPipeline;
     TGstBusRef FBus;
     GstElement* FSink = nullptr; // owned by FPipeline
-    std::atomic<std::int64_t> FBaseTime{0}; // the running pipeline's base time, ns
+    std::atomic<std::int64_t> FBaseTime { 0 }; // the running pipeline's base time, ns
     std::uint64_t FGeneration = 0;
     std::string FStartFailure; // why the last Start returned false
 
     std::thread FThread;
-    std::atomic<bool> FActive{false};
-    std::atomic<bool> FStopRequested{false};
+    std::atomic<bool> FActive { false };
+    std::atomic<bool> FStopRequested { false };
     THandOffCancel FCancel;
 
     // The frame of the frame-ready call under way; the capture thread sets and clears it, the

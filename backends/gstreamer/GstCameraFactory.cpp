@@ -37,7 +37,8 @@ std::unique_ptr<ICameraBackend> CreateGstCameraFor(char const* Choice)
     }
     if (!Asked.empty()) {
         std::fprintf(stderr,
-            "zelvane: ZELVANE_CAMERA=%s is not understood; the only accepted value is \"test\"; using the real "
+            "zelvane: ZELVANE_CAMERA=%s is not understood; the only accepted value is \"test\"; using the "
+            "real "
             "cameras\n",
             Choice);
     }

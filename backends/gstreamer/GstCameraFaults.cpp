@@ -54,7 +54,8 @@ std::optional<std::string> StreamCause(gint Code, std::optional<GstFlowReturn> F
 
 } // namespace
 
-std::string DescribeCameraError(GQuark Domain, gint Code, std::optional<GstFlowReturn> Flow, std::string_view Message)
+std::string DescribeCameraError(
+    GQuark Domain, gint Code, std::optional<GstFlowReturn> Flow, std::string_view Message)
 {
     std::optional<std::string> Cause;
     if (Domain == GST_RESOURCE_ERROR)

@@ -28,6 +28,7 @@ inline constexpr char const* Unknown = "it failed for a reason it did not say";
 // The cause of a camera error posted on the pipeline's bus: its GError domain and code, the flow
 // return an "internal data stream error" carries in its details (if any), and GStreamer's own
 // message for errors that have no plainer words here.
-std::string DescribeCameraError(GQuark Domain, gint Code, std::optional<GstFlowReturn> Flow, std::string_view Message);
+std::string DescribeCameraError(
+    GQuark Domain, gint Code, std::optional<GstFlowReturn> Flow, std::string_view Message);
 
 } // namespace Zelvane

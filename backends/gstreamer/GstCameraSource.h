@@ -4,8 +4,8 @@
 // camera (TGstCamera) builds the rest of the pipeline and runs the capture; a source only knows
 // its devices, their modes and how to make the element that produces frames.
 
-#include "platform/Types.h"
 #include "backends/gstreamer/GstRef.h"
+#include "platform/Types.h"
 
 #include <string>
 #include <vector>

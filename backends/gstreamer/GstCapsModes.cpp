@@ -20,20 +20,23 @@ struct TSize {
 };
 
 // The sizes and rates offered from a range: the ones cameras and screens commonly use.
-constexpr TSize CommonSizes[] = {{320, 240}, {640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1280, 960},
-    {1600, 1200}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
-constexpr double CommonRates[] = {60, 30, 25, 24, 15};
+constexpr TSize CommonSizes[] = { { 320, 240 }, { 640, 480 }, { 800, 600 }, { 1024, 768 }, { 1280, 720 },
+    { 1280, 960 }, { 1600, 1200 }, { 1920, 1080 }, { 2560, 1440 }, { 3840, 2160 } };
+constexpr double CommonRates[] = { 60, 30, 25, 24, 15 };
 
 double FractionToDouble(GValue const* Fraction)
 {
     gdouble Result = 0;
-    gst_util_fraction_to_double(gst_value_get_fraction_numerator(Fraction),
-        gst_value_get_fraction_denominator(Fraction), &Result);
+    gst_util_fraction_to_double(
+        gst_value_get_fraction_numerator(Fraction), gst_value_get_fraction_denominator(Fraction), &Result);
     return Result;
 }
 
 // A rate a mode can have: caps text with an overflowing fraction gives infinite or negative ones.
-bool Sane(double Rate) { return std::isfinite(Rate) && Rate >= 0; }
+bool Sane(double Rate)
+{
+    return std::isfinite(Rate) && Rate >= 0;
+}
 
 // Every rate a framerate field offers: fixed values and ranges, also inside lists.
 void CollectRates(GValue const* Value, std::vector<TRate>& Rates)
@@ -41,7 +44,7 @@ void CollectRates(GValue const* Value, std::vector<TRate>& Rates)
     if (GST_VALUE_HOLDS_FRACTION(Value)) {
         double const Rate = FractionToDouble(Value);
         if (Sane(Rate)) {
-            Rates.push_back({Rate, Rate, Rate});
+            Rates.push_back({ Rate, Rate, Rate });
         }
     } else if (GST_VALUE_HOLDS_FRACTION_RANGE(Value)) {
         double const Min = FractionToDouble(gst_value_get_fraction_range_min(Value));
@@ -52,15 +55,16 @@ void CollectRates(GValue const* Value, std::vector<TRate>& Rates)
         bool Any = false;
         for (double const Rate : CommonRates) {
             if (Rate >= Min && Rate <= Max) {
-                Rates.push_back({Rate, Min, Max});
+                Rates.push_back({ Rate, Min, Max });
                 Any = true;
             }
         }
         if (!Any) {
-            Rates.push_back({Max, Min, Max});
+            Rates.push_back({ Max, Min, Max });
         }
     } else if (GST_VALUE_HOLDS_LIST(Value) || GST_VALUE_HOLDS_ARRAY(Value)) {
-        guint const Count = GST_VALUE_HOLDS_LIST(Value) ? gst_value_list_get_size(Value) : gst_value_array_get_size(Value);
+        guint const Count
+            = GST_VALUE_HOLDS_LIST(Value) ? gst_value_list_get_size(Value) : gst_value_array_get_size(Value);
         for (guint I = 0; I < Count; ++I) {
             CollectRates(GST_VALUE_HOLDS_LIST(Value) ? gst_value_list_get_value(Value, I)
                                                      : gst_value_array_get_value(Value, I),
@@ -136,7 +140,7 @@ std::vector<TSize> SizesOf(GstStructure const* Structure)
     }
     for (std::int32_t const W : FixedInts(Width)) {
         for (std::int32_t const H : FixedInts(Height)) {
-            Sizes.push_back({W, H});
+            Sizes.push_back({ W, H });
         }
     }
     return Sizes;
@@ -148,7 +152,10 @@ bool IsSystemMemory(GstCapsFeatures const* Features)
         || gst_caps_features_is_equal(Features, GST_CAPS_FEATURES_MEMORY_SYSTEM_MEMORY);
 }
 
-bool Fits(std::int32_t Side) { return Side > 0 && Side < MaxBitmapSize; }
+bool Fits(std::int32_t Side)
+{
+    return Side > 0 && Side < MaxBitmapSize;
+}
 
 } // namespace
 
@@ -160,7 +167,8 @@ std::vector<TVideoCaptureSetting> ModesFromCaps(GstCaps const* Caps)
     }
     for (guint Index = 0; Index < gst_caps_get_size(Caps); ++Index) {
         GstStructure const* Structure = gst_caps_get_structure(Caps, Index);
-        if (!gst_structure_has_name(Structure, "video/x-raw") && !gst_structure_has_name(Structure, "image/jpeg")) {
+        if (!gst_structure_has_name(Structure, "video/x-raw")
+            && !gst_structure_has_name(Structure, "image/jpeg")) {
             continue;
         }
         if (!IsSystemMemory(gst_caps_get_features(Caps, Index))) {
@@ -179,11 +187,12 @@ std::vector<TVideoCaptureSetting> ModesFromCaps(GstCaps const* Caps)
                 continue;
             }
             for (TRate const& Rate : Rates) {
-                bool const Known = std::any_of(Modes.begin(), Modes.end(), [&](TVideoCaptureSetting const& Mode) {
-                    return Mode.Width == Width && Mode.Height == Height && Mode.FrameRate == Rate.Value;
-                });
+                bool const Known
+                    = std::any_of(Modes.begin(), Modes.end(), [&](TVideoCaptureSetting const& Mode) {
+                          return Mode.Width == Width && Mode.Height == Height && Mode.FrameRate == Rate.Value;
+                      });
                 if (!Known) {
-                    Modes.push_back({Width, Height, Rate.Value, Rate.Min, Rate.Max});
+                    Modes.push_back({ Width, Height, Rate.Value, Rate.Min, Rate.Max });
                 }
             }
         }
@@ -194,22 +203,23 @@ std::vector<TVideoCaptureSetting> ModesFromCaps(GstCaps const* Caps)
 
 void SortModes(std::vector<TVideoCaptureSetting>& Modes)
 {
-    std::stable_sort(Modes.begin(), Modes.end(), [](TVideoCaptureSetting const& A, TVideoCaptureSetting const& B) {
-        std::int64_t const PixelsA = std::int64_t{A.Width} * A.Height;
-        std::int64_t const PixelsB = std::int64_t{B.Width} * B.Height;
-        if (PixelsA != PixelsB) {
-            return PixelsA > PixelsB;
-        }
-        return A.FrameRate > B.FrameRate;
-    });
+    std::stable_sort(
+        Modes.begin(), Modes.end(), [](TVideoCaptureSetting const& A, TVideoCaptureSetting const& B) {
+            std::int64_t const PixelsA = std::int64_t { A.Width } * A.Height;
+            std::int64_t const PixelsB = std::int64_t { B.Width } * B.Height;
+            if (PixelsA != PixelsB) {
+                return PixelsA > PixelsB;
+            }
+            return A.FrameRate > B.FrameRate;
+        });
 }
 
 TGstCapsRef CapsForMode(TVideoCaptureSetting const& Setting)
 {
     TGstCapsRef Caps(gst_caps_new_empty());
-    for (char const* Name : {"video/x-raw", "image/jpeg"}) {
-        GstStructure* Structure = gst_structure_new(Name, "width", G_TYPE_INT, Setting.Width, "height",
-            G_TYPE_INT, Setting.Height, nullptr);
+    for (char const* Name : { "video/x-raw", "image/jpeg" }) {
+        GstStructure* Structure = gst_structure_new(
+            Name, "width", G_TYPE_INT, Setting.Width, "height", G_TYPE_INT, Setting.Height, nullptr);
         if (Setting.FrameRate > 0) {
             gint Numerator = 0;
             gint Denominator = 1;

@@ -3,8 +3,8 @@
 // Capture modes and GStreamer caps: the modes a device's caps offer, and the caps that ask a
 // source for one mode.
 
-#include "platform/Types.h"
 #include "backends/gstreamer/GstRef.h"
+#include "platform/Types.h"
 
 #include <cstdint>
 #include <vector>

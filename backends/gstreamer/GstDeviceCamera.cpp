@@ -60,7 +60,8 @@ void TGstDeviceSource::ListDevices()
         TGCharRef Name(gst_device_get_display_name(Device));
         std::string const Identity = DeviceIdentity(Properties.get(), Name ? Name.get() : "");
         TCameraKind const Position = DevicePosition(Properties.get());
-        auto Known = std::find_if(FDevices.begin(), FDevices.end(), [&](TDevice const& D) { return D.Identity == Identity; });
+        auto Known = std::find_if(
+            FDevices.begin(), FDevices.end(), [&](TDevice const& D) { return D.Identity == Identity; });
         if (Known != FDevices.end()) {
             // The same camera from another provider: keep the first entry, but take a position
             // only this one reports.
@@ -69,7 +70,8 @@ void TGstDeviceSource::ListDevices()
             }
             continue;
         }
-        FDevices.push_back({TGstDeviceRef(GST_DEVICE(gst_object_ref(Device))), Identity, Name ? Name.get() : "", Position});
+        FDevices.push_back({ TGstDeviceRef(GST_DEVICE(gst_object_ref(Device))), Identity,
+            Name ? Name.get() : "", Position });
     }
 
     std::vector<TCameraKind> Positions;

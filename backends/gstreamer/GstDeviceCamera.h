@@ -37,7 +37,7 @@ private:
     std::vector<TDevice> FDevices;
     int FSelected = -1;
     std::map<std::string, std::vector<TVideoCaptureSetting>> FModes; // by device identity
-    std::vector<TVideoCaptureSetting> const FNoModes{};
+    std::vector<TVideoCaptureSetting> const FNoModes {};
 };
 
 } // namespace Zelvane

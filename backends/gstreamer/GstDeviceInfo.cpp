@@ -20,7 +20,7 @@ std::string_view StringProperty(GstStructure const* Properties, char const* Name
 
 std::string DeviceIdentity(GstStructure const* Properties, std::string const& DisplayName)
 {
-    for (char const* Name : {"api.v4l2.path", "device.path"}) {
+    for (char const* Name : { "api.v4l2.path", "device.path" }) {
         if (std::string_view const Path = StringProperty(Properties, Name); !Path.empty()) {
             return std::string(Path);
         }
@@ -38,7 +38,7 @@ std::string DeviceIdentity(GstStructure const* Properties, std::string const& Di
 
 TCameraKind DevicePosition(GstStructure const* Properties)
 {
-    for (char const* Name : {"api.libcamera.location", "camera.location"}) {
+    for (char const* Name : { "api.libcamera.location", "camera.location" }) {
         std::string_view const Location = StringProperty(Properties, Name);
         if (Location == "front") {
             return TCameraKind::FrontCamera;

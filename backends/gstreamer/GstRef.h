@@ -44,7 +44,7 @@ struct TGstObjectListFree {
     void operator()(GList* List) const { g_list_free_full(List, gst_object_unref); }
 };
 
-template<typename T, typename Deleter> using TGstRef = std::unique_ptr<T, Deleter>;
+template <typename T, typename Deleter> using TGstRef = std::unique_ptr<T, Deleter>;
 
 using TGstElementRef = TGstRef<GstElement, TGstObjectUnref>;
 using TGstPipelineRef = TGstRef<GstElement, TGstPipelineRelease>;
@@ -62,7 +62,7 @@ using TGstObjectListRef = TGstRef<GList, TGstObjectListFree>;
 
 // Takes ownership of a newly created (possibly floating) object: sinks the floating reference so
 // the handle holds a plain one, and a bin that adopts the object adds its own.
-template<typename T> TGstRef<T, TGstObjectUnref> AdoptFloating(T* Object)
+template <typename T> TGstRef<T, TGstObjectUnref> AdoptFloating(T* Object)
 {
     if (Object != nullptr) {
         gst_object_ref_sink(Object);
@@ -90,7 +90,7 @@ public:
     GstVideoFrame const& Frame() const { return FFrame; }
 
 private:
-    GstVideoFrame FFrame{};
+    GstVideoFrame FFrame {};
     bool FMapped = false;
 };
 

@@ -19,8 +19,8 @@ struct TPendingChange {
 
 } // namespace
 
-std::optional<GstStateChangeReturn> SetStateWithin(TGstPipelineRef& Pipeline, GstState State,
-    std::chrono::milliseconds Limit)
+std::optional<GstStateChangeReturn> SetStateWithin(
+    TGstPipelineRef& Pipeline, GstState State, std::chrono::milliseconds Limit)
 {
     auto Change = std::make_shared<TPendingChange>();
     TGstElementRef Own(GST_ELEMENT(gst_object_ref(Pipeline.get())));

@@ -14,7 +14,7 @@ namespace Zelvane {
 // return. Returns its result, or nullopt when it did not return in time: Pipeline is then given up
 // (left empty) and that thread, which keeps a reference, brings it to NULL and drops it as soon as
 // the change returns.
-std::optional<GstStateChangeReturn> SetStateWithin(TGstPipelineRef& Pipeline, GstState State,
-    std::chrono::milliseconds Limit);
+std::optional<GstStateChangeReturn> SetStateWithin(
+    TGstPipelineRef& Pipeline, GstState State, std::chrono::milliseconds Limit);
 
 } // namespace Zelvane

@@ -28,7 +28,7 @@ struct TGstBufferUnref {
 };
 using TGstBufferRef = std::unique_ptr<GstBuffer, TGstBufferUnref>;
 
-std::atomic<std::uint64_t> FramesMadeCount{0};
+std::atomic<std::uint64_t> FramesMadeCount { 0 };
 
 // The JPEG cycle: this many frames, the ball a step further in each.
 constexpr int JpegCycle = 12;
@@ -60,14 +60,14 @@ struct TBallPath {
     std::int32_t CentreX(std::int64_t Index) const
     {
         std::int64_t const Step = (Index + Period / 4) % Period;
-        return static_cast<std::int32_t>(-Radius + (Width + 2 * std::int64_t{Radius}) * Step / Period);
+        return static_cast<std::int32_t>(-Radius + (Width + 2 * std::int64_t { Radius }) * Step / Period);
     }
     std::int32_t CentreY() const { return Height / 2; }
     bool Inside(std::int32_t X, std::int32_t Y, std::int32_t Centre) const
     {
         std::int64_t const DX = X - Centre;
         std::int64_t const DY = Y - CentreY();
-        return DX * DX + DY * DY <= std::int64_t{Radius} * Radius;
+        return DX * DX + DY * DY <= std::int64_t { Radius } * Radius;
     }
 };
 
@@ -80,9 +80,12 @@ std::vector<std::uint32_t> RenderScene(std::int32_t Width, std::int32_t Height)
         for (std::int32_t X = 0; X < Width; ++X) {
             bool const Light = ((X / 32) + (Y / 32)) % 2 == 0;
             std::uint32_t const Base = Light ? 170 : 70;
-            std::uint32_t const Blue = std::min<std::uint32_t>(255, Base + 60u * static_cast<std::uint32_t>(X) / static_cast<std::uint32_t>(Width));
-            std::uint32_t const Red = std::min<std::uint32_t>(255, Base + 60u * static_cast<std::uint32_t>(Y) / static_cast<std::uint32_t>(Height));
-            Pixels[static_cast<std::size_t>(Y) * static_cast<std::size_t>(Width) + static_cast<std::size_t>(X)]
+            std::uint32_t const Blue = std::min<std::uint32_t>(
+                255, Base + 60u * static_cast<std::uint32_t>(X) / static_cast<std::uint32_t>(Width));
+            std::uint32_t const Red = std::min<std::uint32_t>(
+                255, Base + 60u * static_cast<std::uint32_t>(Y) / static_cast<std::uint32_t>(Height));
+            Pixels[static_cast<std::size_t>(Y) * static_cast<std::size_t>(Width)
+                + static_cast<std::size_t>(X)]
                 = 0xFF000000u | Red << 16 | Base << 8 | Blue;
         }
     }
@@ -96,9 +99,10 @@ struct TYuv {
 TYuv BallYuv()
 {
     double const B = BallBgra & 0xFF, G = (BallBgra >> 8) & 0xFF, R = (BallBgra >> 16) & 0xFF;
-    auto const Clamp = [](double Value) { return static_cast<std::uint8_t>(std::clamp(std::lround(Value), 0L, 255L)); };
-    return {Clamp(16 + 0.257 * R + 0.504 * G + 0.098 * B), Clamp(128 - 0.148 * R - 0.291 * G + 0.439 * B),
-        Clamp(128 + 0.439 * R - 0.368 * G - 0.071 * B)};
+    auto const Clamp
+        = [](double Value) { return static_cast<std::uint8_t>(std::clamp(std::lround(Value), 0L, 255L)); };
+    return { Clamp(16 + 0.257 * R + 0.504 * G + 0.098 * B), Clamp(128 - 0.148 * R - 0.291 * G + 0.439 * B),
+        Clamp(128 + 0.439 * R - 0.368 * G - 0.071 * B) };
 }
 
 // The frames of one test camera run; shared by appsrc's callbacks and every raw buffer in flight,
@@ -113,7 +117,8 @@ public:
         , FPath(Setting.Width, Setting.Height,
               Options.Jpeg ? JpegCycle : std::llround(CrossingSeconds * std::max(1.0, Setting.FrameRate)))
     {
-        gst_util_double_to_fraction(Setting.FrameRate > 0 ? Setting.FrameRate : 30.0, &FRateNumerator, &FRateDenominator);
+        gst_util_double_to_fraction(
+            Setting.FrameRate > 0 ? Setting.FrameRate : 30.0, &FRateNumerator, &FRateDenominator);
     }
 
     // Renders what the run needs before the first frame; false when a JPEG frame cannot be made.
@@ -125,7 +130,7 @@ public:
 private:
     struct TSlot {
         std::vector<std::uint8_t> Data; // YUY2
-        std::atomic<bool> InUse{false};
+        std::atomic<bool> InUse { false };
         std::int32_t BallX = 0; // where the ball is drawn in Data
     };
     // What a raw buffer holds on to: its slot, and the feed that owns the slot.
@@ -144,8 +149,8 @@ private:
     gint FRateNumerator = 30, FRateDenominator = 1;
     std::int64_t FNext = 0;
     bool FEnded = false;
-    std::vector<std::uint8_t> FScene;                // YUY2, raw runs
-    std::vector<std::unique_ptr<TSlot>> FSlots;      // raw runs; grows only while every slot is in use
+    std::vector<std::uint8_t> FScene; // YUY2, raw runs
+    std::vector<std::unique_ptr<TSlot>> FSlots; // raw runs; grows only while every slot is in use
     std::shared_ptr<std::vector<TGstBufferRef>> FJpegs; // JPEG runs
 
 public:
@@ -153,20 +158,22 @@ public:
 };
 
 // The JPEG cycles made so far, by size: encoding is slow, so each size is encoded once per process.
-std::shared_ptr<std::vector<TGstBufferRef>> JpegCycleOf(TBallPath const& Path, gint RateNumerator, gint RateDenominator)
+std::shared_ptr<std::vector<TGstBufferRef>> JpegCycleOf(
+    TBallPath const& Path, gint RateNumerator, gint RateDenominator)
 {
     static std::mutex Lock;
-    static std::map<std::pair<std::int32_t, std::int32_t>, std::shared_ptr<std::vector<TGstBufferRef>>> Cycles;
+    static std::map<std::pair<std::int32_t, std::int32_t>, std::shared_ptr<std::vector<TGstBufferRef>>>
+        Cycles;
     std::lock_guard Guard(Lock);
-    auto& Cycle = Cycles[{Path.Width, Path.Height}];
+    auto& Cycle = Cycles[{ Path.Width, Path.Height }];
     if (Cycle) {
         return Cycle;
     }
     auto Frames = std::make_shared<std::vector<TGstBufferRef>>();
     std::vector<std::uint32_t> const Scene = RenderScene(Path.Width, Path.Height);
-    TGstCapsRef RawCaps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRA", "width", G_TYPE_INT,
-        Path.Width, "height", G_TYPE_INT, Path.Height, "framerate", GST_TYPE_FRACTION, RateNumerator, RateDenominator,
-        nullptr));
+    TGstCapsRef RawCaps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRA", "width",
+        G_TYPE_INT, Path.Width, "height", G_TYPE_INT, Path.Height, "framerate", GST_TYPE_FRACTION,
+        RateNumerator, RateDenominator, nullptr));
     TGstCapsRef JpegCaps(gst_caps_new_empty_simple("image/jpeg"));
     for (std::int64_t Index = 0; Index < Path.Period; ++Index) {
         std::size_t const Bytes = Scene.size() * 4;
@@ -178,17 +185,22 @@ std::shared_ptr<std::vector<TGstBufferRef>> JpegCycleOf(TBallPath const& Path, g
         auto* const Pixels = reinterpret_cast<std::uint32_t*>(Map.data);
         std::copy(Scene.begin(), Scene.end(), Pixels);
         std::int32_t const Centre = Path.CentreX(Index);
-        for (std::int32_t Y = std::max(0, Path.CentreY() - Path.Radius); Y < std::min(Path.Height, Path.CentreY() + Path.Radius + 1); ++Y) {
-            for (std::int32_t X = std::max(0, Centre - Path.Radius); X < std::min(Path.Width, Centre + Path.Radius + 1); ++X) {
+        for (std::int32_t Y = std::max(0, Path.CentreY() - Path.Radius);
+             Y < std::min(Path.Height, Path.CentreY() + Path.Radius + 1); ++Y) {
+            for (std::int32_t X = std::max(0, Centre - Path.Radius);
+                 X < std::min(Path.Width, Centre + Path.Radius + 1); ++X) {
                 if (Path.Inside(X, Y, Centre)) {
-                    Pixels[static_cast<std::size_t>(Y) * static_cast<std::size_t>(Path.Width) + static_cast<std::size_t>(X)] = BallBgra;
+                    Pixels[static_cast<std::size_t>(Y) * static_cast<std::size_t>(Path.Width)
+                        + static_cast<std::size_t>(X)]
+                        = BallBgra;
                 }
             }
         }
         gst_buffer_unmap(Raw.get(), &Map);
         TGstSampleRef RawSample(gst_sample_new(Raw.get(), RawCaps.get(), nullptr, nullptr));
         GError* RawError = nullptr;
-        TGstSampleRef Encoded(gst_video_convert_sample(RawSample.get(), JpegCaps.get(), 10 * GST_SECOND, &RawError));
+        TGstSampleRef Encoded(
+            gst_video_convert_sample(RawSample.get(), JpegCaps.get(), 10 * GST_SECOND, &RawError));
         TGErrorRef Error(RawError);
         GstBuffer* Jpeg = Encoded ? gst_sample_get_buffer(Encoded.get()) : nullptr;
         if (Jpeg == nullptr) {
@@ -209,21 +221,21 @@ bool TFeed::Prepare()
     }
     std::vector<std::uint32_t> const Scene = RenderScene(FWidth, FHeight);
     FScene.resize(static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(FHeight) * 2);
-    libyuv::ARGBToYUY2(reinterpret_cast<std::uint8_t const*>(Scene.data()), FWidth * 4, FScene.data(), FWidth * 2,
-        FWidth, FHeight);
+    libyuv::ARGBToYUY2(reinterpret_cast<std::uint8_t const*>(Scene.data()), FWidth * 4, FScene.data(),
+        FWidth * 2, FWidth, FHeight);
     return true;
 }
 
 TGstCapsRef TFeed::Caps() const
 {
     if (FJpeg) {
-        return TGstCapsRef(gst_caps_new_simple("image/jpeg", "width", G_TYPE_INT, FWidth, "height", G_TYPE_INT,
-            FHeight, "framerate", GST_TYPE_FRACTION, FRateNumerator, FRateDenominator, nullptr));
+        return TGstCapsRef(gst_caps_new_simple("image/jpeg", "width", G_TYPE_INT, FWidth, "height",
+            G_TYPE_INT, FHeight, "framerate", GST_TYPE_FRACTION, FRateNumerator, FRateDenominator, nullptr));
     }
     // The scene is converted to YUY2 with BT.601's limited range; the caps say so.
-    return TGstCapsRef(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "YUY2", "width", G_TYPE_INT,
-        FWidth, "height", G_TYPE_INT, FHeight, "framerate", GST_TYPE_FRACTION, FRateNumerator, FRateDenominator,
-        "colorimetry", G_TYPE_STRING, "bt601", nullptr));
+    return TGstCapsRef(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "YUY2", "width",
+        G_TYPE_INT, FWidth, "height", G_TYPE_INT, FHeight, "framerate", GST_TYPE_FRACTION, FRateNumerator,
+        FRateDenominator, "colorimetry", G_TYPE_STRING, "bt601", nullptr));
 }
 
 // Puts the ball at CentreX into Slot, or (Erase) puts the scene back where the ball is.
@@ -238,7 +250,8 @@ void TFeed::DrawBall(TSlot& Slot, std::int32_t CentreX, bool Erase)
         return;
     }
     std::size_t const RowBytes = static_cast<std::size_t>(FWidth) * 2;
-    for (std::int32_t Y = std::max(0, FPath.CentreY() - Radius); Y < std::min(FHeight, FPath.CentreY() + Radius + 1); ++Y) {
+    for (std::int32_t Y = std::max(0, FPath.CentreY() - Radius);
+         Y < std::min(FHeight, FPath.CentreY() + Radius + 1); ++Y) {
         std::uint8_t* const Row = Slot.Data.data() + static_cast<std::size_t>(Y) * RowBytes;
         if (Erase) {
             std::uint8_t const* const SceneRow = FScene.data() + static_cast<std::size_t>(Y) * RowBytes;
@@ -284,7 +297,7 @@ GstBuffer* TFeed::RawFrame(std::int64_t Index)
     DrawBall(*Slot, CentreX, false);
     Slot->BallX = CentreX;
     Slot->InUse.store(true, std::memory_order_relaxed);
-    auto* Lease = new TLease{Self.lock(), Slot};
+    auto* Lease = new TLease { Self.lock(), Slot };
     return gst_buffer_new_wrapped_full(GST_MEMORY_FLAG_READONLY, Slot->Data.data(), Slot->Data.size(), 0,
         Slot->Data.size(), Lease, [](gpointer Data) {
             auto* Done = static_cast<TLease*>(Data);
@@ -303,10 +316,12 @@ void TFeed::Feed(GstAppSrc* Source)
         gst_app_src_end_of_stream(Source);
         return;
     }
-    GstBuffer* Buffer = FJpeg ? gst_buffer_copy((*FJpegs)[static_cast<std::size_t>(FNext % FPath.Period)].get())
-                              : RawFrame(FNext);
+    GstBuffer* Buffer = FJpeg
+        ? gst_buffer_copy((*FJpegs)[static_cast<std::size_t>(FNext % FPath.Period)].get())
+        : RawFrame(FNext);
     GstClockTime const Duration = gst_util_uint64_scale_int(GST_SECOND, FRateDenominator, FRateNumerator);
-    GST_BUFFER_PTS(Buffer) = gst_util_uint64_scale_int(static_cast<guint64>(FNext) * GST_SECOND, FRateDenominator, FRateNumerator);
+    GST_BUFFER_PTS(Buffer) = gst_util_uint64_scale_int(
+        static_cast<guint64>(FNext) * GST_SECOND, FRateDenominator, FRateNumerator);
     GST_BUFFER_DURATION(Buffer) = Duration;
     ++FNext;
     gst_app_src_push_buffer(Source, Buffer); // takes the buffer
@@ -318,8 +333,8 @@ GstPadProbeReturn StampFrame(GstPad*, GstPadProbeInfo* Info, gpointer)
     GstBuffer* Buffer = gst_buffer_make_writable(gst_pad_probe_info_get_buffer(Info));
     auto const Now = std::chrono::duration_cast<std::chrono::nanoseconds>(
         std::chrono::steady_clock::now().time_since_epoch());
-    gst_buffer_add_reference_timestamp_meta(Buffer, SourceTimeCaps(), static_cast<GstClockTime>(Now.count()),
-        GST_CLOCK_TIME_NONE);
+    gst_buffer_add_reference_timestamp_meta(
+        Buffer, SourceTimeCaps(), static_cast<GstClockTime>(Now.count()), GST_CLOCK_TIME_NONE);
     GST_PAD_PROBE_INFO_DATA(Info) = Buffer;
     FramesMadeCount.fetch_add(1, std::memory_order_relaxed);
     return GST_PAD_PROBE_OK;
@@ -345,9 +360,9 @@ std::vector<TVideoCaptureSetting> const& TGstTestSource::TestModes()
             double Rate;
         };
         std::vector<TVideoCaptureSetting> Result;
-        for (TSizeRate const Mode : {TSizeRate{2560, 1440, 30}, {1920, 1080, 30}, {1280, 720, 60}, {1280, 720, 30},
-                 {640, 480, 30}, {640, 480, 15}, {320, 240, 30}}) {
-            TVideoCaptureSetting Setting{Mode.Width, Mode.Height};
+        for (TSizeRate const Mode : { TSizeRate { 2560, 1440, 30 }, { 1920, 1080, 30 }, { 1280, 720, 60 },
+                 { 1280, 720, 30 }, { 640, 480, 30 }, { 640, 480, 15 }, { 320, 240, 30 } }) {
+            TVideoCaptureSetting Setting { Mode.Width, Mode.Height };
             Setting.SetFrameRate(Mode.Rate);
             Result.push_back(Setting);
         }
@@ -375,16 +390,19 @@ TGstElementRef TGstTestSource::CreateElement(TVideoCaptureSetting const& Setting
         Chain.push_back(MakeElement("identity"));
     }
     TGstElementRef Bin = AdoptFloating(gst_bin_new(nullptr));
-    if (!Bin || std::any_of(Chain.begin(), Chain.end(), [](TGstElementRef const& Element) { return !Element; })) {
+    if (!Bin
+        || std::any_of(Chain.begin(), Chain.end(), [](TGstElementRef const& Element) { return !Element; })) {
         return nullptr;
     }
 
     GstAppSrc* Source = GST_APP_SRC(Chain[0].get());
     TGstCapsRef Caps = Feed->Caps();
     g_object_set(Source, "caps", Caps.get(), "format", GST_FORMAT_TIME, "is-live", FALSE, "max-buffers",
-        guint64{1}, nullptr);
-    GstAppSrcCallbacks Callbacks{};
-    Callbacks.need_data = [](GstAppSrc* Src, guint, gpointer Data) { (*static_cast<std::shared_ptr<TFeed>*>(Data))->Feed(Src); };
+        guint64 { 1 }, nullptr);
+    GstAppSrcCallbacks Callbacks {};
+    Callbacks.need_data = [](GstAppSrc* Src, guint, gpointer Data) {
+        (*static_cast<std::shared_ptr<TFeed>*>(Data))->Feed(Src);
+    };
     gst_app_src_set_callbacks(Source, &Callbacks, new std::shared_ptr<TFeed>(Feed),
         [](gpointer Data) { delete static_cast<std::shared_ptr<TFeed>*>(Data); });
     g_object_set(Chain[1].get(), "sync", TRUE, nullptr);

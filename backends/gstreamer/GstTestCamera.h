@@ -17,7 +17,7 @@ namespace Zelvane {
 enum class TGstTestFailure {
     None,
     EndOfStream, // the source ends its stream after FailAfterFrames frames
-    Error,       // the source posts an error after FailAfterFrames frames (0: before the first)
+    Error, // the source posts an error after FailAfterFrames frames (0: before the first)
 };
 
 struct TGstTestCameraOptions {
@@ -36,7 +36,7 @@ public:
     static std::uint64_t FramesMade();
 
     // One device: every kind selects it.
-    void SelectKind(TCameraKind) override {}
+    void SelectKind(TCameraKind) override { }
     std::vector<TVideoCaptureSetting> const& Modes() override { return TestModes(); }
     TGstElementRef CreateElement(TVideoCaptureSetting const& Setting) override;
     std::string Name() const override { return "Zelvane test camera"; }

@@ -63,8 +63,8 @@ void TFakeCamera::SampleBufferToBitmap(TBitmap& Bitmap, bool Mirror)
 {
     if (!FActive || !FCurrent || FCurrent->IsEmpty())
         return;
-    Bitmap.CopyFrom(reinterpret_cast<std::uint8_t const*>(FCurrent->Bits()), FCurrent->Width(), FCurrent->Height(),
-        static_cast<std::ptrdiff_t>(FCurrent->Width()) * 4, Mirror);
+    Bitmap.CopyFrom(reinterpret_cast<std::uint8_t const*>(FCurrent->Bits()), FCurrent->Width(),
+        FCurrent->Height(), static_cast<std::ptrdiff_t>(FCurrent->Width()) * 4, Mirror);
 }
 
 void TFakeCamera::DeliverFrame(TBitmap const& Frame)

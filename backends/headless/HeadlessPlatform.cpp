@@ -1,8 +1,8 @@
 #include "backends/headless/HeadlessPlatform.h"
 
-#include "toolkit/Timer.h"
 #include "backends/headless/FakeCamera.h"
 #include "backends/headless/HeadlessWindowHost.h"
+#include "toolkit/Timer.h"
 
 #include <algorithm>
 
@@ -28,7 +28,8 @@ void THeadlessPlatform::AdvanceMilliseconds(std::int64_t Milliseconds)
     for (;;) {
         // The earliest due tick; at the same instant, the timer enabled first.
         auto Next = std::min_element(FTimers.begin(), FTimers.end(), [](auto const& A, auto const& B) {
-            return A.second.DueNs != B.second.DueNs ? A.second.DueNs < B.second.DueNs : A.second.Order < B.second.Order;
+            return A.second.DueNs != B.second.DueNs ? A.second.DueNs < B.second.DueNs
+                                                    : A.second.Order < B.second.Order;
         });
         if (Next == FTimers.end() || Next->second.DueNs > Target)
             break;

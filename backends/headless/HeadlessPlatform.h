@@ -9,8 +9,8 @@
 #include "platform/Platform.h"
 #include "platform/Resources.h"
 
-#include <condition_variable>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>

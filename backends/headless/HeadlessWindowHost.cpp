@@ -1,7 +1,7 @@
 #include "backends/headless/HeadlessWindowHost.h"
 
-#include "toolkit/Form.h"
 #include "backends/headless/HeadlessPlatform.h"
+#include "toolkit/Form.h"
 
 namespace Zelvane {
 
@@ -16,8 +16,14 @@ THeadlessWindowHost::~THeadlessWindowHost()
     FPlatform.WindowDestroyed(this);
 }
 
-std::int32_t THeadlessWindowHost::FrameWidth() const { return Bordered() ? FPlatform.FrameWidth : 0; }
-std::int32_t THeadlessWindowHost::FrameHeight() const { return Bordered() ? FPlatform.FrameHeight : 0; }
+std::int32_t THeadlessWindowHost::FrameWidth() const
+{
+    return Bordered() ? FPlatform.FrameWidth : 0;
+}
+std::int32_t THeadlessWindowHost::FrameHeight() const
+{
+    return Bordered() ? FPlatform.FrameHeight : 0;
+}
 
 std::int32_t THeadlessWindowHost::Width() const
 {
@@ -38,7 +44,8 @@ void THeadlessWindowHost::SetClientSize(std::int32_t Width, std::int32_t Height)
 
 // In the normal state the outer size is set (the client area is what the frame leaves); a
 // maximised or minimised window keeps it for its return to the normal state.
-void THeadlessWindowHost::SetBounds(std::int32_t Left, std::int32_t Top, std::int32_t Width, std::int32_t Height)
+void THeadlessWindowHost::SetBounds(
+    std::int32_t Left, std::int32_t Top, std::int32_t Width, std::int32_t Height)
 {
     FNormalLeft = Left;
     FNormalTop = Top;
@@ -79,8 +86,10 @@ bool THeadlessWindowHost::Update()
         FLeft = 0;
         FTop = 0;
         if (Bordered())
-            return Apply(FPlatform.ScreenWidth - FPlatform.FrameWidth, FPlatform.ScreenHeight - FPlatform.FrameHeight);
-        return Apply(FPlatform.ScreenWidth - FPlatform.WidthShortfallValue, FPlatform.ScreenHeight - 2 * FPlatform.CaptionHeightValue);
+            return Apply(
+                FPlatform.ScreenWidth - FPlatform.FrameWidth, FPlatform.ScreenHeight - FPlatform.FrameHeight);
+        return Apply(FPlatform.ScreenWidth - FPlatform.WidthShortfallValue,
+            FPlatform.ScreenHeight - 2 * FPlatform.CaptionHeightValue);
     case TWindowState::Minimized:
         // The window keeps its size while it is an icon.
         FLeft = FNormalLeft;

@@ -1,9 +1,9 @@
 #include "backends/qt/QtPlatform.h"
 
-#include "toolkit/Timer.h"
 #include "backends/qt/QtResources.h"
-#include "platform/CameraBackend.h"
 #include "backends/qt/QtWindowHost.h"
+#include "platform/CameraBackend.h"
+#include "toolkit/Timer.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -37,7 +37,8 @@ struct TStartupMessages {
     static void Hold(QtMsgType Type, QMessageLogContext const& Context, QString const& Message)
     {
         if (Type != QtFatalMsg) {
-            if (Reason.isEmpty() && Context.category != nullptr && std::strncmp(Context.category, "qt.qpa", 6) == 0)
+            if (Reason.isEmpty() && Context.category != nullptr
+                && std::strncmp(Context.category, "qt.qpa", 6) == 0)
                 Reason = Message;
             Held.emplace_back(Type, Message);
             return;
@@ -128,7 +129,8 @@ void TQtPlatform::ShowErrorBox(std::string const& Message)
 
 std::int64_t TQtPlatform::NowNanoseconds() const
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -144,7 +146,8 @@ void TQtPlatform::TimerChanged(TTimer& Timer)
         auto NewTimer = std::make_unique<QTimer>();
         NewTimer->setTimerType(Qt::PreciseTimer);
         TTimer* const Target = &Timer;
-        QObject::connect(NewTimer.get(), &QTimer::timeout, [this, Target] { Guard([Target] { Target->Tick(); }); });
+        QObject::connect(
+            NewTimer.get(), &QTimer::timeout, [this, Target] { Guard([Target] { Target->Tick(); }); });
         Found = FTimers.emplace(&Timer, std::move(NewTimer)).first;
     }
     QTimer& Native = *Found->second;

@@ -12,6 +12,7 @@ namespace Zelvane {
 
 // Creates the Qt application and the platform on it; Qt sees the program's name and no options.
 // Cameras makes the backend of each camera component.
-std::unique_ptr<IPlatform> CreateQtPlatform(char const* ProgramName, std::function<std::unique_ptr<ICameraBackend>()> Cameras);
+std::unique_ptr<IPlatform> CreateQtPlatform(
+    char const* ProgramName, std::function<std::unique_ptr<ICameraBackend>()> Cameras);
 
 } // namespace Zelvane

@@ -11,7 +11,8 @@
 
 namespace Zelvane {
 
-static_assert(std::endian::native == std::endian::little, "QImage's ARGB32 words are BGRA bytes only on little-endian machines");
+static_assert(std::endian::native == std::endian::little,
+    "QImage's ARGB32 words are BGRA bytes only on little-endian machines");
 
 std::optional<std::vector<std::byte>> ReadQtResource(std::string const& Path)
 {
@@ -29,7 +30,8 @@ bool DecodeQtImage(std::vector<std::byte> const& Data, TBitmap& Bitmap)
 {
     if (Data.empty() || Data.size() > static_cast<std::size_t>(INT_MAX))
         return false;
-    QImage Image = QImage::fromData(reinterpret_cast<uchar const*>(Data.data()), static_cast<int>(Data.size()));
+    QImage Image
+        = QImage::fromData(reinterpret_cast<uchar const*>(Data.data()), static_cast<int>(Data.size()));
     if (Image.isNull())
         return false;
     // On a little-endian machine ARGB32 words are the bytes B, G, R, A: the bitmap's own layout.

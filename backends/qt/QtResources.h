@@ -24,8 +24,14 @@ bool DecodeQtImage(std::vector<std::byte> const& Data, TBitmap& Bitmap);
 // The two above as the platform's resources.
 class TQtResources final : public IResources {
 public:
-    std::optional<std::vector<std::byte>> Read(std::string const& Path) override { return ReadQtResource(Path); }
-    bool DecodeImage(std::vector<std::byte> const& Data, TBitmap& Bitmap) override { return DecodeQtImage(Data, Bitmap); }
+    std::optional<std::vector<std::byte>> Read(std::string const& Path) override
+    {
+        return ReadQtResource(Path);
+    }
+    bool DecodeImage(std::vector<std::byte> const& Data, TBitmap& Bitmap) override
+    {
+        return DecodeQtImage(Data, Bitmap);
+    }
 };
 
 } // namespace Zelvane

@@ -25,7 +25,8 @@
 
 namespace Zelvane {
 
-static_assert(std::endian::native == std::endian::little, "QImage's ARGB32 words are BGRA bytes only on little-endian machines");
+static_assert(std::endian::native == std::endian::little,
+    "QImage's ARGB32 words are BGRA bytes only on little-endian machines");
 
 namespace {
 
@@ -65,7 +66,8 @@ QRect HiddenUnder(TControl const& Control)
         return {};
     TRectF const Rect = Control.AbsoluteRect();
     QPoint const TopLeft(static_cast<int>(std::ceil(Rect.Left)), static_cast<int>(std::ceil(Rect.Top)));
-    QPoint const BottomRight(static_cast<int>(std::floor(Rect.Right)), static_cast<int>(std::floor(Rect.Bottom)));
+    QPoint const BottomRight(
+        static_cast<int>(std::floor(Rect.Right)), static_cast<int>(std::floor(Rect.Bottom)));
     return QRect(TopLeft, BottomRight - QPoint(1, 1));
 }
 
@@ -237,8 +239,8 @@ QFont TQtScenePainter::FontOf(TPresentedTextControl const& Control) const
 void TQtScenePainter::PaintLabel(TLabel const& Label, QRectF const& Area)
 {
     FPainter.setFont(FontOf(Label));
-    FStyle.drawItemText(&FPainter, Area.toRect(), Qt::AlignLeft | Qt::AlignVCenter, FWidget.palette(), Label.Enabled(),
-        ToQString(Label.Text()), QPalette::WindowText);
+    FStyle.drawItemText(&FPainter, Area.toRect(), Qt::AlignLeft | Qt::AlignVCenter, FWidget.palette(),
+        Label.Enabled(), ToQString(Label.Text()), QPalette::WindowText);
 }
 
 void TQtScenePainter::PaintButton(TButton const& Button, QRectF const& Area)
@@ -270,7 +272,8 @@ void TQtScenePainter::PaintTrackBar(TTrackBar const& TrackBar, QRectF const& Are
     Option.singleStep = 1;
     Option.pageStep = SliderRange / 10;
     float const Range = TrackBar.Max() - TrackBar.Min();
-    float const Fraction = Range > 0 ? std::clamp((TrackBar.Value() - TrackBar.Min()) / Range, 0.0f, 1.0f) : 0.0f;
+    float const Fraction
+        = Range > 0 ? std::clamp((TrackBar.Value() - TrackBar.Min()) / Range, 0.0f, 1.0f) : 0.0f;
     Option.sliderPosition = Option.sliderValue = static_cast<int>(std::lround(Fraction * SliderRange));
 
     // The scene moves the thumb's centre from half a thumb (the trackbar's thickness) inside one
@@ -312,9 +315,8 @@ void TQtScenePainter::PaintMemo(TMemo& Memo, QRectF const& Area)
     Font.setPixelSize(DefaultFontPixels);
     QFontMetricsF const Metrics(Font);
     int const Flags = Qt::AlignLeft | Qt::AlignTop | (Memo.WordWrap() ? Qt::TextWordWrap : 0);
-    auto const TextHeight = [&](qreal Width) {
-        return Metrics.boundingRect(QRectF(0, 0, Width, 1e6), Flags, Text).height();
-    };
+    auto const TextHeight
+        = [&](qreal Width) { return Metrics.boundingRect(QRectF(0, 0, Width, 1e6), Flags, Text).height(); };
 
     qreal TextWidth = View.width();
     qreal Height = TextHeight(TextWidth);
@@ -330,16 +332,19 @@ void TQtScenePainter::PaintMemo(TMemo& Memo, QRectF const& Area)
     FPainter.save();
     FPainter.setClipRect(View, Qt::IntersectClip);
     FPainter.setFont(Font);
-    FPainter.setPen(FWidget.palette().color(Memo.Enabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    FPainter.setPen(
+        FWidget.palette().color(Memo.Enabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
     FPainter.drawText(QRectF(View.left(), View.top() - Memo.ScrollOffset, TextWidth, Height), Flags, Text);
     FPainter.restore();
 
     if (Overflows) {
         QRectF const Track(View.right() - MemoScrollBarWidth, View.top(), MemoScrollBarWidth, View.height());
         qreal const ThumbLength = std::max<qreal>(12, Track.height() * View.height() / Height);
-        qreal const ThumbTop = Track.top() + (MaxOffset > 0 ? (Track.height() - ThumbLength) * Memo.ScrollOffset / MaxOffset : 0);
+        qreal const ThumbTop = Track.top()
+            + (MaxOffset > 0 ? (Track.height() - ThumbLength) * Memo.ScrollOffset / MaxOffset : 0);
         FPainter.fillRect(Track, FWidget.palette().color(QPalette::Midlight));
-        FPainter.fillRect(QRectF(Track.left(), ThumbTop, Track.width(), ThumbLength), FWidget.palette().color(QPalette::Dark));
+        FPainter.fillRect(QRectF(Track.left(), ThumbTop, Track.width(), ThumbLength),
+            FWidget.palette().color(QPalette::Dark));
     }
 }
 

@@ -1,10 +1,10 @@
 #include "backends/qt/QtWindowHost.h"
 
-#include "toolkit/Control.h"
-#include "toolkit/Form.h"
 #include "backends/qt/QtInput.h"
 #include "backends/qt/QtPlatform.h"
 #include "backends/qt/QtScenePainter.h"
+#include "toolkit/Control.h"
+#include "toolkit/Form.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -137,22 +137,27 @@ std::int32_t TQtWindowHost::Height() const
     return Outer;
 }
 
-int TQtWindowHost::ClientExtent(int Outer, int FrameSum, TEstimatedExtent const& Estimate, bool FrameEstimated)
+int TQtWindowHost::ClientExtent(
+    int Outer, int FrameSum, TEstimatedExtent const& Estimate, bool FrameEstimated)
 {
     if (!FrameEstimated && Estimate.Outer != 0 && Outer == Estimate.Outer)
         return Estimate.Client;
     return Outer - FrameSum;
 }
 
-void TQtWindowHost::SetBounds(std::int32_t NewLeft, std::int32_t NewTop, std::int32_t NewWidth, std::int32_t NewHeight)
+void TQtWindowHost::SetBounds(
+    std::int32_t NewLeft, std::int32_t NewTop, std::int32_t NewWidth, std::int32_t NewHeight)
 {
     // The form places the window itself from now on.
     FCentreWhenFramed = false;
     bool Estimated = false;
     QMargins const Frame = FrameMargins(&Estimated);
-    int const NewClientWidth = ClientExtent(NewWidth, Frame.left() + Frame.right(), FEstimatedWidth, Estimated);
-    int const NewClientHeight = ClientExtent(NewHeight, Frame.top() + Frame.bottom(), FEstimatedHeight, Estimated);
-    setGeometry(NewLeft + Frame.left(), NewTop + Frame.top(), std::max(NewClientWidth, 1), std::max(NewClientHeight, 1));
+    int const NewClientWidth
+        = ClientExtent(NewWidth, Frame.left() + Frame.right(), FEstimatedWidth, Estimated);
+    int const NewClientHeight
+        = ClientExtent(NewHeight, Frame.top() + Frame.bottom(), FEstimatedHeight, Estimated);
+    setGeometry(NewLeft + Frame.left(), NewTop + Frame.top(), std::max(NewClientWidth, 1),
+        std::max(NewClientHeight, 1));
 }
 
 TWindowState TQtWindowHost::WindowState() const
@@ -171,7 +176,8 @@ void TQtWindowHost::SetWindowState(TWindowState State)
         return;
     NoteFrame();
     if (!isVisible()) {
-        Qt::WindowStates Flags = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+        Qt::WindowStates Flags
+            = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
         if (State == TWindowState::Maximized)
             Flags |= FBorderStyle == TBorderStyle::None ? Qt::WindowFullScreen : Qt::WindowMaximized;
         else if (State == TWindowState::Minimized)
@@ -291,7 +297,8 @@ void TQtWindowHost::Invalidate(TRectF const& Area)
 void TQtWindowHost::paintEvent(QPaintEvent* Event)
 {
     QPainter Painter(this);
-    FPlatform.Guard([this, &Painter, Event] { TQtScenePainter(Painter, *this).Paint(FForm, Event->region()); });
+    FPlatform.Guard(
+        [this, &Painter, Event] { TQtScenePainter(Painter, *this).Paint(FForm, Event->region()); });
     Painter.end();
     if (OnPainted)
         OnPainted();
@@ -334,9 +341,8 @@ void TQtWindowHost::Press(QMouseEvent* Event, bool DoubleClick)
         return;
     QPointF const At = Event->position();
     TShiftState const Shift = ShiftStateOf(Event->modifiers(), DoubleClick);
-    FPlatform.Guard([&] {
-        FForm.HostMouseDown(static_cast<float>(At.x()), static_cast<float>(At.y()), *Button, Shift);
-    });
+    FPlatform.Guard(
+        [&] { FForm.HostMouseDown(static_cast<float>(At.x()), static_cast<float>(At.y()), *Button, Shift); });
 }
 
 void TQtWindowHost::mousePressEvent(QMouseEvent* Event)
@@ -366,9 +372,8 @@ void TQtWindowHost::mouseReleaseEvent(QMouseEvent* Event)
         return;
     QPointF const At = Event->position();
     TShiftState const Shift = ShiftStateOf(Event->modifiers());
-    FPlatform.Guard([&] {
-        FForm.HostMouseUp(static_cast<float>(At.x()), static_cast<float>(At.y()), *Button, Shift);
-    });
+    FPlatform.Guard(
+        [&] { FForm.HostMouseUp(static_cast<float>(At.x()), static_cast<float>(At.y()), *Button, Shift); });
 }
 
 void TQtWindowHost::leaveEvent(QEvent* /*Event*/)
@@ -381,7 +386,8 @@ void TQtWindowHost::wheelEvent(QWheelEvent* Event)
     QPointF const At = Event->position();
     // 120 per notch, as the classic wheel delta.
     float const Delta = static_cast<float>(Event->angleDelta().y());
-    FPlatform.Guard([&] { FForm.HostMouseWheel(static_cast<float>(At.x()), static_cast<float>(At.y()), Delta); });
+    FPlatform.Guard(
+        [&] { FForm.HostMouseWheel(static_cast<float>(At.x()), static_cast<float>(At.y()), Delta); });
 }
 
 } // namespace Zelvane

@@ -24,12 +24,12 @@ TEST(CameraChoiceTest, OnlyTestSelectsTheTestCameraAndOtherValuesAreNamed)
             + " is not understood; the only accepted value is \"test\"; using the real cameras\n";
     };
     TCase const Cases[] = {
-        {nullptr, false, ""},
-        {"", false, ""},
-        {"test", true, ""},
-        {"TEST", false, NotUnderstood("TEST")},
-        {"foo", false, NotUnderstood("foo")},
-        {"test ", false, NotUnderstood("test ")},
+        { nullptr, false, "" },
+        { "", false, "" },
+        { "test", true, "" },
+        { "TEST", false, NotUnderstood("TEST") },
+        { "foo", false, NotUnderstood("foo") },
+        { "test ", false, NotUnderstood("test ") },
     };
     for (TCase const& Case : Cases) {
         std::string const Value = Case.Value != nullptr ? Case.Value : "(unset)";

@@ -67,7 +67,7 @@ struct TRunFaultCase {
     std::string Reason;
 };
 
-class RunningCameraFaultTest : public CameraFaultTest, public testing::WithParamInterface<TRunFaultCase> {};
+class RunningCameraFaultTest : public CameraFaultTest, public testing::WithParamInterface<TRunFaultCase> { };
 
 // The camera started and handed frames over; then the fault stops it: inactive, released by the
 // cleanup posted to the main thread, one reason, and nothing the stop asked for is reported.
@@ -78,7 +78,7 @@ TEST_P(RunningCameraFaultTest, StopsTheCameraReleasesItAndSaysWhyOnce)
     ASSERT_TRUE(Camera->Active());
     ASSERT_TRUE(PumpUntil(Platform, [&] { return !Camera->Active() && Camera->Released(); }));
     Platform.ProcessPosted();
-    EXPECT_EQ(Stopped, std::vector<std::string>{GetParam().Reason});
+    EXPECT_EQ(Stopped, std::vector<std::string> { GetParam().Reason });
     EXPECT_TRUE(StartFailed.empty());
     EXPECT_GE(Log.Frames, 1);
     EXPECT_FALSE(Log.Overlapped.load());
@@ -94,12 +94,13 @@ TEST_P(RunningCameraFaultTest, StopsTheCameraReleasesItAndSaysWhyOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, RunningCameraFaultTest,
-    testing::Values(TRunFaultCase{"Unplugged", TStreamFault::Vanish, "it was unplugged or stopped answering"},
-        TRunFaultCase{"StreamEnds", TStreamFault::EndOfStream, "its stream ended"},
-        TRunFaultCase{"Stalls", TStreamFault::Stall, "it stopped sending frames"},
-        TRunFaultCase{"ChangesItsRawSizeAgainstTheMode", TStreamFault::RawSizeChange,
-            "it does not offer the mode asked for"},
-        TRunFaultCase{"SendsUnreadableFrames", TStreamFault::Unreadable, "its frames could not be read"}),
+    testing::Values(
+        TRunFaultCase { "Unplugged", TStreamFault::Vanish, "it was unplugged or stopped answering" },
+        TRunFaultCase { "StreamEnds", TStreamFault::EndOfStream, "its stream ended" },
+        TRunFaultCase { "Stalls", TStreamFault::Stall, "it stopped sending frames" },
+        TRunFaultCase { "ChangesItsRawSizeAgainstTheMode", TStreamFault::RawSizeChange,
+            "it does not offer the mode asked for" },
+        TRunFaultCase { "SendsUnreadableFrames", TStreamFault::Unreadable, "its frames could not be read" }),
     [](testing::TestParamInfo<TRunFaultCase> const& Info) { return std::string(Info.param.Name); });
 
 TEST_F(CameraFaultTest, AStallIsAFaultOnlyAfterTheStallTimeout)
@@ -113,7 +114,7 @@ TEST_F(CameraFaultTest, AStallIsAFaultOnlyAfterTheStallTimeout)
     EXPECT_GE(SecondsSince(LastSent), 0.9 * std::chrono::duration<double>(TGstCamera::StallTimeout).count());
     ASSERT_TRUE(PumpUntil(Platform, [&] { return Camera->Released(); }));
     Platform.ProcessPosted();
-    EXPECT_EQ(Stopped, std::vector<std::string>{"it stopped sending frames"});
+    EXPECT_EQ(Stopped, std::vector<std::string> { "it stopped sending frames" });
 }
 
 struct TStartFaultCase {
@@ -122,7 +123,7 @@ struct TStartFaultCase {
     std::string Reason;
 };
 
-class StartFaultTest : public CameraFaultTest, public testing::WithParamInterface<TStartFaultCase> {};
+class StartFaultTest : public CameraFaultTest, public testing::WithParamInterface<TStartFaultCase> { };
 
 // The start fails within the start timeout (also when the device blocks in its state change),
 // leaves nothing behind and says why once; it is not reported as a stop.
@@ -134,7 +135,7 @@ TEST_P(StartFaultTest, FailsInTimeLeavesNothingBehindAndSaysWhy)
     double const Took = SecondsSince(Begin);
     EXPECT_FALSE(Camera->Active());
     EXPECT_TRUE(Camera->Released());
-    EXPECT_EQ(StartFailed, std::vector<std::string>{GetParam().Reason});
+    EXPECT_EQ(StartFailed, std::vector<std::string> { GetParam().Reason });
     // A hang guard with the timeout's own slack, not a speed test.
     EXPECT_LT(Took, std::chrono::duration<double>(TGstCamera::StartTimeout).count() + 2.0);
     Platform.ProcessPosted();
@@ -151,16 +152,17 @@ TMakeSource FailingStateChange(GstStateChange Transition, bool Block)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, StartFaultTest,
-    testing::Values(TStartFaultCase{"Busy", FailingStateChange(GST_STATE_CHANGE_NULL_TO_READY, false),
-                        "it is busy: another program is using it"},
+    testing::Values(TStartFaultCase { "Busy", FailingStateChange(GST_STATE_CHANGE_NULL_TO_READY, false),
+                        "it is busy: another program is using it" },
         // Refused when the pipeline is linked (the source's caps exclude the mode), or at run time.
-        TStartFaultCase{"RefusesTheMode", [](TStateFault&) { return std::make_unique<TFixedSizeSource>(160, 120); },
-            "it does not offer the mode asked for"},
-        TStartFaultCase{"NegotiationFails", Scripted(0, TStreamFault::RawSizeChange),
-            "it does not offer the mode asked for"},
-        TStartFaultCase{"SendsNoFrame", Scripted(0, TStreamFault::Stall), "it sent no picture in time"},
-        TStartFaultCase{"HangsInItsStateChange", FailingStateChange(GST_STATE_CHANGE_READY_TO_PAUSED, true),
-            "it did not answer in time"}),
+        TStartFaultCase { "RefusesTheMode",
+            [](TStateFault&) { return std::make_unique<TFixedSizeSource>(160, 120); },
+            "it does not offer the mode asked for" },
+        TStartFaultCase { "NegotiationFails", Scripted(0, TStreamFault::RawSizeChange),
+            "it does not offer the mode asked for" },
+        TStartFaultCase { "SendsNoFrame", Scripted(0, TStreamFault::Stall), "it sent no picture in time" },
+        TStartFaultCase { "HangsInItsStateChange", FailingStateChange(GST_STATE_CHANGE_READY_TO_PAUSED, true),
+            "it did not answer in time" }),
     [](testing::TestParamInfo<TStartFaultCase> const& Info) { return std::string(Info.param.Name); });
 
 struct TStuckCase {
@@ -168,7 +170,7 @@ struct TStuckCase {
     TMakeSource Make;
 };
 
-class StuckSourceTest : public CameraFaultTest, public testing::WithParamInterface<TStuckCase> {};
+class StuckSourceTest : public CameraFaultTest, public testing::WithParamInterface<TStuckCase> { };
 
 // Stopping a camera whose source is stuck (sends nothing, or hangs in the state change of the
 // stop) ends within half a second and releases it; no stop by itself is reported.
@@ -177,7 +179,8 @@ TEST_P(StuckSourceTest, StopsWithinHalfASecond)
     Build(GetParam().Make);
     Camera->SetActive(true);
     ASSERT_TRUE(Camera->Active());
-    ASSERT_TRUE(PumpUntil(Platform, [&] { return Log.Frames >= 2 || (Scripts != nullptr && Log.Frames >= 1); }));
+    ASSERT_TRUE(
+        PumpUntil(Platform, [&] { return Log.Frames >= 2 || (Scripts != nullptr && Log.Frames >= 1); }));
     Platform.ProcessPosted(300ms); // the scripted source is stuck by now
     ASSERT_TRUE(Camera->Active());
 
@@ -193,8 +196,8 @@ TEST_P(StuckSourceTest, StopsWithinHalfASecond)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, StuckSourceTest,
-    testing::Values(TStuckCase{"SendsNothing", Scripted(2, TStreamFault::Stall)},
-        TStuckCase{"HangsInTheStop", FailingStateChange(GST_STATE_CHANGE_PLAYING_TO_PAUSED, true)}),
+    testing::Values(TStuckCase { "SendsNothing", Scripted(2, TStreamFault::Stall) },
+        TStuckCase { "HangsInTheStop", FailingStateChange(GST_STATE_CHANGE_PLAYING_TO_PAUSED, true) }),
     [](testing::TestParamInfo<TStuckCase> const& Info) { return std::string(Info.param.Name); });
 
 // JPEG frames whose picture is larger than their caps say: the decoder renegotiates, the camera
@@ -218,7 +221,8 @@ TEST_F(CameraFaultTest, AnUnreadableFrameNowAndThenIsSkipped)
     Build(Scripted(2, TStreamFault::SomeUnreadable));
     Camera->SetActive(true);
     ASSERT_TRUE(Camera->Active());
-    ASSERT_TRUE(PumpUntil(Platform, [&] { return Scripts->Sent.load() >= 3 * TGstCamera::UnreadableFramesLimit; }));
+    ASSERT_TRUE(
+        PumpUntil(Platform, [&] { return Scripts->Sent.load() >= 3 * TGstCamera::UnreadableFramesLimit; }));
     EXPECT_TRUE(Camera->Active());
     Camera->SetActive(false);
     EXPECT_GT(Log.Frames, 0);

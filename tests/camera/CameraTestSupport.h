@@ -3,11 +3,11 @@
 // The camera tests run on the headless platform: the test thread is the main thread and pumps
 // the calls that the capture thread hands to it.
 
-#include "graphics/Bitmap.h"
-#include "toolkit/HandOff.h"
 #include "backends/gstreamer/GstCamera.h"
 #include "backends/gstreamer/GstTestCamera.h"
 #include "backends/headless/HeadlessPlatform.h"
+#include "graphics/Bitmap.h"
+#include "toolkit/HandOff.h"
 
 #include <atomic>
 #include <chrono>
@@ -19,7 +19,7 @@
 namespace Zelvane {
 
 // A bound for waits that only fail when something hangs; never reached on a working camera.
-inline constexpr std::chrono::seconds HangLimit{20};
+inline constexpr std::chrono::seconds HangLimit { 20 };
 
 // Pumps the main thread until Done() holds; false if HangLimit passed first.
 inline bool PumpUntil(THeadlessPlatform& Platform, std::function<bool()> const& Done,
@@ -37,7 +37,7 @@ inline bool PumpUntil(THeadlessPlatform& Platform, std::function<bool()> const& 
 
 inline TVideoCaptureSetting Mode(std::int32_t Width, std::int32_t Height, double Rate)
 {
-    TVideoCaptureSetting Setting{Width, Height};
+    TVideoCaptureSetting Setting { Width, Height };
     Setting.SetFrameRate(Rate);
     return Setting;
 }
@@ -46,8 +46,8 @@ inline TVideoCaptureSetting Mode(std::int32_t Width, std::int32_t Height, double
 // main thread (Synchronize) and waits; everything here is touched on the main thread only, except
 // the counters of handler calls on the capture thread.
 struct TFrameLog {
-    int Frames = 0;       // copies made on the main thread
-    int EmptyCopies = 0;  // hand-offs in which the copy gave nothing
+    int Frames = 0; // copies made on the main thread
+    int EmptyCopies = 0; // hand-offs in which the copy gave nothing
     bool AllOpaque = true;
     bool MirrorMatches = true;
     TBitmap Last;
@@ -55,9 +55,9 @@ struct TFrameLog {
     std::vector<std::int64_t> Times;
     bool CheckMirror = false;
 
-    std::atomic<int> HandlerCalls{0};   // frame-ready calls on the capture thread
-    std::atomic<int> InsideHandler{0};
-    std::atomic<bool> Overlapped{false}; // two frame-ready calls at once
+    std::atomic<int> HandlerCalls { 0 }; // frame-ready calls on the capture thread
+    std::atomic<int> InsideHandler { 0 };
+    std::atomic<bool> Overlapped { false }; // two frame-ready calls at once
 };
 
 // A test camera (raw BGRA from GStreamer's test sources, or the given options).

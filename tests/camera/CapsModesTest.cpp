@@ -14,14 +14,14 @@ namespace {
 
 TVideoCaptureSetting Fixed(std::int32_t Width, std::int32_t Height, double Rate)
 {
-    TVideoCaptureSetting Setting{Width, Height};
+    TVideoCaptureSetting Setting { Width, Height };
     Setting.SetFrameRate(Rate);
     return Setting;
 }
 
 TVideoCaptureSetting Ranged(std::int32_t Width, std::int32_t Height, double Min, double Max)
 {
-    return {Width, Height, Max, Min, Max};
+    return { Width, Height, Max, Min, Max };
 }
 
 // Every size with every rate, in the order given; the rates come from a range with those bounds.
@@ -31,7 +31,7 @@ std::vector<TVideoCaptureSetting> Grid(std::vector<std::pair<std::int32_t, std::
     std::vector<TVideoCaptureSetting> Modes;
     for (auto const& [Width, Height] : Sizes) {
         for (double const Rate : Rates) {
-            Modes.push_back({Width, Height, Rate, Min, Max});
+            Modes.push_back({ Width, Height, Rate, Min, Max });
         }
     }
     return Modes;
@@ -53,7 +53,7 @@ struct TCapsCase {
     std::vector<TVideoCaptureSetting> Expected;
 };
 
-class ModesFromCapsTest : public testing::TestWithParam<TCapsCase> {};
+class ModesFromCapsTest : public testing::TestWithParam<TCapsCase> { };
 
 TEST_P(ModesFromCapsTest, GivesOneModePerSizeAndRateInCameraOrder)
 {
@@ -63,71 +63,80 @@ TEST_P(ModesFromCapsTest, GivesOneModePerSizeAndRateInCameraOrder)
 INSTANTIATE_TEST_SUITE_P(Caps, ModesFromCapsTest,
     testing::Values(
         // A typical webcam: YUYV at low sizes, MJPEG up to 1080p, listed smallest first.
-        TCapsCase{"TypicalWebcam",
+        TCapsCase { "TypicalWebcam",
             "video/x-raw, format=YUY2, width=640, height=480, framerate={ 30/1, 15/1 }; "
             "video/x-raw, format=YUY2, width=320, height=240, framerate=30/1; "
             "image/jpeg, width=1280, height=720, framerate={ 60/1, 30/1 }; "
             "image/jpeg, width=640, height=480, framerate={ 30/1, 15/1 }; "
             "image/jpeg, width=1920, height=1080, framerate=30/1",
-            {Fixed(1920, 1080, 30), Fixed(1280, 720, 60), Fixed(1280, 720, 30), Fixed(640, 480, 30),
-                Fixed(640, 480, 15), Fixed(320, 240, 30)}},
+            { Fixed(1920, 1080, 30), Fixed(1280, 720, 60), Fixed(1280, 720, 30), Fixed(640, 480, 30),
+                Fixed(640, 480, 15), Fixed(320, 240, 30) } },
         // Rates given lowest first still come highest first; a fractional rate is kept exactly.
-        TCapsCase{"RatesSortedHighestFirst", "video/x-raw, format=NV12, width=800, height=600, framerate={ 5/1, 30000/1001, 25/1 }",
-            {Fixed(800, 600, 30000.0 / 1001.0), Fixed(800, 600, 25), Fixed(800, 600, 5)}},
+        TCapsCase { "RatesSortedHighestFirst",
+            "video/x-raw, format=NV12, width=800, height=600, framerate={ 5/1, 30000/1001, 25/1 }",
+            { Fixed(800, 600, 30000.0 / 1001.0), Fixed(800, 600, 25), Fixed(800, 600, 5) } },
         // A rate range gives one mode at its maximum, with the bounds as minimum and maximum.
-        TCapsCase{"RateRange", "video/x-raw, format=YUY2, width=1280, height=720, framerate=[ 1/1, 10/1 ]",
-            {Ranged(1280, 720, 1, 10)}},
-        TCapsCase{"RangeInsideList", "image/jpeg, width=640, height=480, framerate={ [ 5/1, 15/1 ], 30/1 }",
-            {Fixed(640, 480, 30), Ranged(640, 480, 5, 15)}},
+        TCapsCase { "RateRange", "video/x-raw, format=YUY2, width=1280, height=720, framerate=[ 1/1, 10/1 ]",
+            { Ranged(1280, 720, 1, 10) } },
+        TCapsCase { "RangeInsideList", "image/jpeg, width=640, height=480, framerate={ [ 5/1, 15/1 ], 30/1 }",
+            { Fixed(640, 480, 30), Ranged(640, 480, 5, 15) } },
         // Sizes of 8192 or more in either direction are not offered; 8191 is.
-        TCapsCase{"LargestBitmapSizeLeftOut",
+        TCapsCase { "LargestBitmapSizeLeftOut",
             "video/x-raw, format=YUY2, width=8192, height=4320, framerate=15/1; "
             "video/x-raw, format=YUY2, width=4096, height=8192, framerate=15/1; "
             "video/x-raw, format=YUY2, width=8191, height=2, framerate=15/1",
-            {Fixed(8191, 2, 15)}},
+            { Fixed(8191, 2, 15) } },
         // Formats the pipeline cannot decode and non-system memory give no mode.
-        TCapsCase{"OnlyDecodableFormats",
+        TCapsCase { "OnlyDecodableFormats",
             "video/x-h264, width=1920, height=1080, framerate=30/1; "
-            "video/x-raw(memory:DMABuf), format=NV12, width=[ 16, 4096 ], height=[ 16, 2160 ], framerate=30/1; "
+            "video/x-raw(memory:DMABuf), format=NV12, width=[ 16, 4096 ], height=[ 16, 2160 ], "
+            "framerate=30/1; "
             "video/x-raw, format=YUY2, width=160, height=120, framerate=30/1",
-            {Fixed(160, 120, 30)}},
+            { Fixed(160, 120, 30) } },
         // A libcamera-like device: sizes as ranges with a step of 16 (no 800 x 600, no 1080 lines)
         // and one rate range: the common sizes and rates inside them.
-        TCapsCase{"LibcameraLikeRanges",
-            "video/x-raw, format=NV12, width=[ 64, 2592, 16 ], height=[ 64, 1936, 16 ], framerate=[ 1/1, 30/1 ]",
-            Grid({{2560, 1440}, {1600, 1200}, {1280, 960}, {1280, 720}, {1024, 768}, {640, 480}, {320, 240}},
-                {30, 25, 24, 15}, 1, 30)},
+        TCapsCase { "LibcameraLikeRanges",
+            "video/x-raw, format=NV12, width=[ 64, 2592, 16 ], height=[ 64, 1936, 16 ], framerate=[ 1/1, "
+            "30/1 ]",
+            Grid({ { 2560, 1440 }, { 1600, 1200 }, { 1280, 960 }, { 1280, 720 }, { 1024, 768 }, { 640, 480 },
+                     { 320, 240 } },
+                { 30, 25, 24, 15 }, 1, 30) },
         // A PipeWire-like node: raw sizes as ranges with listed rates, and MJPEG with listed widths,
         // a height range and any rate. A size and rate offered both ways is one mode.
-        TCapsCase{"PipeWireLikeRanges",
-            "video/x-raw, format={ YUY2, NV12 }, width=[ 1, 1920 ], height=[ 1, 1080 ], framerate={ 30/1, 15/1 }; "
+        TCapsCase { "PipeWireLikeRanges",
+            "video/x-raw, format={ YUY2, NV12 }, width=[ 1, 1920 ], height=[ 1, 1080 ], framerate={ 30/1, "
+            "15/1 }; "
             "image/jpeg, width={ 640, 1280 }, height=[ 360, 720 ], framerate=[ 0/1, 2147483647/1 ]",
             [] {
                 std::vector<TVideoCaptureSetting> Modes;
                 auto Add = [&Modes](std::vector<TVideoCaptureSetting> const& More) {
                     Modes.insert(Modes.end(), More.begin(), More.end());
                 };
-                Add({Fixed(1920, 1080, 30), Fixed(1920, 1080, 15), Fixed(1280, 960, 30), Fixed(1280, 960, 15)});
-                for (auto const [Width, Height] : {std::pair{1280, 720}, {1024, 768}, {800, 600}, {640, 480}}) {
+                Add({ Fixed(1920, 1080, 30), Fixed(1920, 1080, 15), Fixed(1280, 960, 30),
+                    Fixed(1280, 960, 15) });
+                for (auto const [Width, Height] :
+                    { std::pair { 1280, 720 }, { 1024, 768 }, { 800, 600 }, { 640, 480 } }) {
                     if (Width == 1280 || Width == 640) { // offered as MJPEG too
-                        Add({{Width, Height, 60, 0, AnyRate}, Fixed(Width, Height, 30), {Width, Height, 25, 0, AnyRate},
-                            {Width, Height, 24, 0, AnyRate}, Fixed(Width, Height, 15)});
+                        Add({ { Width, Height, 60, 0, AnyRate }, Fixed(Width, Height, 30),
+                            { Width, Height, 25, 0, AnyRate }, { Width, Height, 24, 0, AnyRate },
+                            Fixed(Width, Height, 15) });
                     } else {
-                        Add({Fixed(Width, Height, 30), Fixed(Width, Height, 15)});
+                        Add({ Fixed(Width, Height, 30), Fixed(Width, Height, 15) });
                     }
                 }
-                Add({Fixed(320, 240, 30), Fixed(320, 240, 15)});
+                Add({ Fixed(320, 240, 30), Fixed(320, 240, 15) });
                 return Modes;
-            }()},
+            }() },
         // A size range that holds none of the common sizes gives none.
-        TCapsCase{"RangeWithoutACommonSize", "video/x-raw, format=YUY2, width=[ 16, 300 ], height=[ 16, 200 ]", {}},
+        TCapsCase { "RangeWithoutACommonSize",
+            "video/x-raw, format=YUY2, width=[ 16, 300 ], height=[ 16, 200 ]", {} },
         // Found by the caps fuzzer: a fraction whose denominator overflows gave a mode with a rate
         // that is not a number a mode can have; such rates are left out.
-        TCapsCase{"OverflowingRatesLeftOut",
+        TCapsCase { "OverflowingRatesLeftOut",
             "video/x-raw, format=YUY2, width=640, height=480, "
             "framerate={ 30/888888888888888888888888888888888888888888888888881, 15/1 }",
-            {Fixed(640, 480, 15)}},
-        TCapsCase{"NoCaps", "EMPTY", {}}),
+            { Fixed(640, 480, 15) } },
+        TCapsCase { "NoCaps", "EMPTY", {} }),
     [](testing::TestParamInfo<TCapsCase> const& Info) { return std::string(Info.param.Name); });
 
 TEST(CapsForModeTest, AsksForRawOrJpegAtExactlyTheModesSizeAndRate)
@@ -137,8 +146,9 @@ TEST(CapsForModeTest, AsksForRawOrJpegAtExactlyTheModesSizeAndRate)
         TVideoCaptureSetting Mode;
         int Numerator, Denominator;
     };
-    for (TCase const& Case : {TCase{Fixed(1280, 720, 30), 30, 1}, TCase{Fixed(640, 480, 30000.0 / 1001.0), 30000, 1001},
-             TCase{Fixed(160, 120, 7.5), 15, 2}}) {
+    for (TCase const& Case :
+        { TCase { Fixed(1280, 720, 30), 30, 1 }, TCase { Fixed(640, 480, 30000.0 / 1001.0), 30000, 1001 },
+            TCase { Fixed(160, 120, 7.5), 15, 2 } }) {
         TGstCapsRef Caps = CapsForMode(Case.Mode);
         ASSERT_EQ(gst_caps_get_size(Caps.get()), 2u);
         for (guint Index = 0; Index < 2; ++Index) {
@@ -159,14 +169,16 @@ TEST(CapsForModeTest, AsksForRawOrJpegAtExactlyTheModesSizeAndRate)
 TEST(CapsForModeTest, EveryModeReadFromCapsIsAcceptedByThoseCaps)
 {
     EnsureGstInitialized();
-    TGstCapsRef Device(gst_caps_from_string("video/x-raw, format=YUY2, width=640, height=480, framerate={ 30/1, 15/1 }; "
-                                            "image/jpeg, width=1280, height=720, framerate={ 30000/1001, 25/1 }; "
-                                            "video/x-raw, format=YUY2, width=320, height=240, framerate=[ 1/1, 30/1 ]"));
+    TGstCapsRef Device(
+        gst_caps_from_string("video/x-raw, format=YUY2, width=640, height=480, framerate={ 30/1, 15/1 }; "
+                             "image/jpeg, width=1280, height=720, framerate={ 30000/1001, 25/1 }; "
+                             "video/x-raw, format=YUY2, width=320, height=240, framerate=[ 1/1, 30/1 ]"));
     std::vector<TVideoCaptureSetting> const Modes = ModesFromCaps(Device.get());
     ASSERT_EQ(Modes.size(), 8u); // the range gives 30, 25, 24 and 15
     for (TVideoCaptureSetting const& Mode : Modes) {
         TGstCapsRef Asked = CapsForMode(Mode);
-        EXPECT_TRUE(gst_caps_can_intersect(Asked.get(), Device.get())) << Mode.Width << "x" << Mode.Height << "@" << Mode.FrameRate;
+        EXPECT_TRUE(gst_caps_can_intersect(Asked.get(), Device.get()))
+            << Mode.Width << "x" << Mode.Height << "@" << Mode.FrameRate;
     }
 }
 

@@ -40,8 +40,8 @@ TEST(DeviceCameraTest, ListsDevicesAndModes)
     double const SwitchMs = MillisecondsSince(SwitchBegin);
 
     std::cout << "[ timing   ] gst_init " << InitMs << " ms, first listing of devices and modes " << ListMs
-              << " ms (" << Modes.size() << " modes), cached " << AgainMs << " ms, re-listing on a kind switch "
-              << SwitchMs << " ms\n";
+              << " ms (" << Modes.size() << " modes), cached " << AgainMs
+              << " ms, re-listing on a kind switch " << SwitchMs << " ms\n";
     EXPECT_EQ(Again, Modes);
 }
 
@@ -52,10 +52,10 @@ TEST(DeviceCameraTest, WithoutADeviceNothingIsOfferedAndAStartLeavesItInactive)
     if (!Camera->AvailableCaptureSettings().empty()) {
         GTEST_SKIP() << "this machine has a camera";
     }
-    for (TCameraKind Kind : {TCameraKind::Default, TCameraKind::FrontCamera, TCameraKind::BackCamera}) {
+    for (TCameraKind Kind : { TCameraKind::Default, TCameraKind::FrontCamera, TCameraKind::BackCamera }) {
         Camera->SetKind(Kind);
         EXPECT_TRUE(Camera->AvailableCaptureSettings().empty());
-        EXPECT_EQ(Camera->CaptureSetting(), TVideoCaptureSetting{});
+        EXPECT_EQ(Camera->CaptureSetting(), TVideoCaptureSetting {});
         Camera->SetCaptureSetting(Mode(640, 480, 30)); // a mode of a camera that has gone
         Camera->SetActive(true);
         EXPECT_FALSE(Camera->Active());

@@ -48,11 +48,11 @@ TEST(DevicePositionTest, ReadsTheReportedLocation)
         char const* Text;
         TCameraKind Expected;
     };
-    for (TCase const& Case : {TCase{"p, api.libcamera.location=front", TCameraKind::FrontCamera},
-             TCase{"p, api.libcamera.location=back", TCameraKind::BackCamera},
-             TCase{"p, camera.location=front", TCameraKind::FrontCamera},
-             TCase{"p, api.libcamera.location=external", TCameraKind::Default},
-             TCase{"p, device.path=/dev/video0", TCameraKind::Default}}) {
+    for (TCase const& Case : { TCase { "p, api.libcamera.location=front", TCameraKind::FrontCamera },
+             TCase { "p, api.libcamera.location=back", TCameraKind::BackCamera },
+             TCase { "p, camera.location=front", TCameraKind::FrontCamera },
+             TCase { "p, api.libcamera.location=external", TCameraKind::Default },
+             TCase { "p, device.path=/dev/video0", TCameraKind::Default } }) {
         TGstStructureRef Structure = Properties(Case.Text);
         EXPECT_EQ(DevicePosition(Structure.get()), Case.Expected) << Case.Text;
     }
@@ -68,14 +68,14 @@ TEST(SelectDeviceTest, FirstDeviceOfTheKindElseTheFirstDevice)
         int Expected;
     };
     for (TCase const& Case : {
-             TCase{{}, K::Default, -1},
-             TCase{{}, K::FrontCamera, -1},
-             TCase{{K::Default, K::FrontCamera, K::BackCamera, K::FrontCamera}, K::FrontCamera, 1},
-             TCase{{K::Default, K::FrontCamera, K::BackCamera}, K::BackCamera, 2},
-             TCase{{K::Default, K::FrontCamera, K::BackCamera}, K::Default, 0},
+             TCase { {}, K::Default, -1 },
+             TCase { {}, K::FrontCamera, -1 },
+             TCase { { K::Default, K::FrontCamera, K::BackCamera, K::FrontCamera }, K::FrontCamera, 1 },
+             TCase { { K::Default, K::FrontCamera, K::BackCamera }, K::BackCamera, 2 },
+             TCase { { K::Default, K::FrontCamera, K::BackCamera }, K::Default, 0 },
              // No device reports a position: both kinds select the default device.
-             TCase{{K::Default, K::Default}, K::FrontCamera, 0},
-             TCase{{K::Default, K::Default}, K::BackCamera, 0},
+             TCase { { K::Default, K::Default }, K::FrontCamera, 0 },
+             TCase { { K::Default, K::Default }, K::BackCamera, 0 },
          }) {
         EXPECT_EQ(SelectDevice(Case.Positions, Case.Kind), Case.Expected);
     }

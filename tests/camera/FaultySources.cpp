@@ -89,8 +89,8 @@ TGstElementRef MakeElement(char const* Factory)
 
 TGstCapsRef RawCaps(int Width, int Height)
 {
-    return TGstCapsRef(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRA", "width", G_TYPE_INT, Width,
-        "height", G_TYPE_INT, Height, "framerate", GST_TYPE_FRACTION, 30, 1, nullptr));
+    return TGstCapsRef(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRA", "width",
+        G_TYPE_INT, Width, "height", G_TYPE_INT, Height, "framerate", GST_TYPE_FRACTION, 30, 1, nullptr));
 }
 
 // Fills Bin with a live test picture of Width x Height (BGRA) and gives it a "src" pad.
@@ -115,7 +115,7 @@ TGstElementRef WithLivePicture(TGstElementRef Bin, int Width, int Height)
 
 std::vector<TVideoCaptureSetting> const& OnlyFaultyMode()
 {
-    static std::vector<TVideoCaptureSetting> const Modes{FaultyMode()};
+    static std::vector<TVideoCaptureSetting> const Modes { FaultyMode() };
     return Modes;
 }
 
@@ -229,12 +229,13 @@ TGstElementRef TScriptedSource::CreateElement(TVideoCaptureSetting const&)
     if (!Source) {
         return nullptr;
     }
-    TGstCapsRef Caps = Jpeg() ? TGstCapsRef(gst_caps_new_simple("image/jpeg", "width", G_TYPE_INT, FaultyMode().Width,
-                                    "height", G_TYPE_INT, FaultyMode().Height, "framerate", GST_TYPE_FRACTION, 30, 1, nullptr))
-                              : RawCaps(FaultyMode().Width, FaultyMode().Height);
-    g_object_set(Source.get(), "caps", Caps.get(), "is-live", TRUE, "do-timestamp", TRUE, "format", GST_FORMAT_TIME,
-        nullptr);
-    GstAppSrcCallbacks Callbacks{};
+    TGstCapsRef Caps = Jpeg()
+        ? TGstCapsRef(gst_caps_new_simple("image/jpeg", "width", G_TYPE_INT, FaultyMode().Width, "height",
+            G_TYPE_INT, FaultyMode().Height, "framerate", GST_TYPE_FRACTION, 30, 1, nullptr))
+        : RawCaps(FaultyMode().Width, FaultyMode().Height);
+    g_object_set(Source.get(), "caps", Caps.get(), "is-live", TRUE, "do-timestamp", TRUE, "format",
+        GST_FORMAT_TIME, nullptr);
+    GstAppSrcCallbacks Callbacks {};
     Callbacks.need_data = [](GstAppSrc* AppSrc, guint, gpointer Self) {
         static_cast<TScriptedSource*>(Self)->Feed(GST_ELEMENT(AppSrc));
     };
@@ -259,8 +260,8 @@ TGstBufferRef TScriptedSource::Frame(int Width, int Height)
 
 TGstBufferRef TScriptedSource::UnreadableFrame()
 {
-    static GstAllocator* const Allocator
-        = GST_ALLOCATOR_CAST(g_object_ref_sink(g_object_new(zelvane_unreadable_allocator_get_type(), nullptr)));
+    static GstAllocator* const Allocator = GST_ALLOCATOR_CAST(
+        g_object_ref_sink(g_object_new(zelvane_unreadable_allocator_get_type(), nullptr)));
     gsize const Size = static_cast<gsize>(FaultyMode().Width) * FaultyMode().Height * 4;
     GstMemory* Memory = g_new0(GstMemory, 1);
     gst_memory_init(Memory, static_cast<GstMemoryFlags>(0), Allocator, nullptr, Size, 0, 0, Size);
@@ -303,8 +304,9 @@ void TScriptedSource::Feed(GstElement* AppSrc)
         break;
     case TStreamFault::Unreadable:
     case TStreamFault::SomeUnreadable:
-        Next = FFault == TStreamFault::Unreadable || Index % 3 == 0 ? UnreadableFrame()
-                                                                     : Frame(FaultyMode().Width, FaultyMode().Height);
+        Next = FFault == TStreamFault::Unreadable || Index % 3 == 0
+            ? UnreadableFrame()
+            : Frame(FaultyMode().Width, FaultyMode().Height);
         break;
     }
     if (gst_app_src_push_buffer(GST_APP_SRC(AppSrc), Next.release()) == GST_FLOW_OK) {

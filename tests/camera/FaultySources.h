@@ -36,7 +36,7 @@ public:
     void Release();
     // Waits (bounded) until the element is back in NULL after Release(); false if it is not.
     bool WaitUntilBackToNull();
-    std::atomic<int> Blocked{0}; // state changes that have blocked so far
+    std::atomic<int> Blocked { 0 }; // state changes that have blocked so far
 
     // Called by the element on the thread that changes its state: false to fail the change.
     bool Enter(GstElement* Element, GstStateChange Transition);
@@ -53,8 +53,11 @@ private:
 // Fault.
 class TStateFaultSource final : public IGstCameraSource {
 public:
-    explicit TStateFaultSource(TStateFault& Fault) : FFault(Fault) {}
-    void SelectKind(TCameraKind) override {}
+    explicit TStateFaultSource(TStateFault& Fault)
+        : FFault(Fault)
+    {
+    }
+    void SelectKind(TCameraKind) override { }
     std::vector<TVideoCaptureSetting> const& Modes() override;
     TGstElementRef CreateElement(TVideoCaptureSetting const& Setting) override;
     std::string Name() const override { return "Faulty camera"; }
@@ -66,8 +69,12 @@ private:
 // A live test picture whose caps are fixed at Width x Height whatever mode is asked for.
 class TFixedSizeSource final : public IGstCameraSource {
 public:
-    TFixedSizeSource(int Width, int Height) : FWidth(Width), FHeight(Height) {}
-    void SelectKind(TCameraKind) override {}
+    TFixedSizeSource(int Width, int Height)
+        : FWidth(Width)
+        , FHeight(Height)
+    {
+    }
+    void SelectKind(TCameraKind) override { }
     std::vector<TVideoCaptureSetting> const& Modes() override;
     TGstElementRef CreateElement(TVideoCaptureSetting const& Setting) override;
     std::string Name() const override { return "Faulty camera"; }
@@ -78,13 +85,13 @@ private:
 
 // What a scripted stream does once it has sent its good frames.
 enum class TStreamFault {
-    None,           // goes on sending good frames
-    Stall,          // sends nothing more, without ending the stream
-    Vanish,         // posts the read error of an unplugged device and sends nothing more
-    EndOfStream,    // ends the stream
-    RawSizeChange,  // goes on at 640 x 480 (raw, against the mode asked for)
+    None, // goes on sending good frames
+    Stall, // sends nothing more, without ending the stream
+    Vanish, // posts the read error of an unplugged device and sends nothing more
+    EndOfStream, // ends the stream
+    RawSizeChange, // goes on at 640 x 480 (raw, against the mode asked for)
     JpegSizeChange, // goes on at 640 x 480 (JPEG whose caps still say the mode asked for)
-    Unreadable,     // goes on with frames whose buffers cannot be mapped for reading
+    Unreadable, // goes on with frames whose buffers cannot be mapped for reading
     SomeUnreadable, // goes on with every third frame unreadable
 };
 
@@ -93,12 +100,12 @@ enum class TStreamFault {
 class TScriptedSource final : public IGstCameraSource {
 public:
     TScriptedSource(int GoodFrames, TStreamFault Fault);
-    void SelectKind(TCameraKind) override {}
+    void SelectKind(TCameraKind) override { }
     std::vector<TVideoCaptureSetting> const& Modes() override;
     TGstElementRef CreateElement(TVideoCaptureSetting const& Setting) override;
     std::string Name() const override { return "Faulty camera"; }
 
-    std::atomic<int> Sent{0}; // frames pushed into the current stream
+    std::atomic<int> Sent { 0 }; // frames pushed into the current stream
 
     // Called on the appsrc's streaming thread when it wants a frame.
     void Feed(GstElement* AppSrc);

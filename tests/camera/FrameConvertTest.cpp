@@ -56,26 +56,27 @@ struct TNoiseFrame {
         switch (Case.Format) {
         case TFrameFormat::Bgra:
         case TFrameFormat::Bgrx:
-            Layout = {{Case.Width * 4, Case.Height}};
+            Layout = { { Case.Width * 4, Case.Height } };
             break;
         case TFrameFormat::Yuy2:
         case TFrameFormat::Uyvy:
-            Layout = {{HalfWidth * 4, Case.Height}};
+            Layout = { { HalfWidth * 4, Case.Height } };
             break;
         case TFrameFormat::Nv12:
-            Layout = {{Case.Width, Case.Height}, {HalfWidth * 2, HalfHeight}};
+            Layout = { { Case.Width, Case.Height }, { HalfWidth * 2, HalfHeight } };
             break;
         case TFrameFormat::I420:
-            Layout = {{Case.Width, Case.Height}, {HalfWidth, HalfHeight}, {HalfWidth, HalfHeight}};
+            Layout = { { Case.Width, Case.Height }, { HalfWidth, HalfHeight }, { HalfWidth, HalfHeight } };
             break;
         case TFrameFormat::I422:
-            Layout = {{Case.Width, Case.Height}, {HalfWidth, Case.Height}, {HalfWidth, Case.Height}};
+            Layout = { { Case.Width, Case.Height }, { HalfWidth, Case.Height }, { HalfWidth, Case.Height } };
             break;
         }
         std::mt19937 Generator(static_cast<unsigned>(Case.Width * 7919 + Case.Height));
         for (std::size_t Plane = 0; Plane < Layout.size(); ++Plane) {
             std::int32_t const Stride = Layout[Plane].RowBytes + Case.Padding;
-            Bytes[Plane].resize(static_cast<std::size_t>(Stride) * static_cast<std::size_t>(Layout[Plane].Rows));
+            Bytes[Plane].resize(
+                static_cast<std::size_t>(Stride) * static_cast<std::size_t>(Layout[Plane].Rows));
             for (std::uint8_t& Byte : Bytes[Plane])
                 Byte = static_cast<std::uint8_t>(Generator());
             Planes.Data[Plane] = Bytes[Plane].data();
@@ -138,8 +139,12 @@ struct TNoiseFrame {
         TYuvMatrix const Matrix = Packed ? TYuvMatrix::Bt601 : Planes.Matrix;
         bool const Full = !Packed && Planes.FullRange;
         // Kr and Kb of the matrix; the rest follows from them.
-        double const Kr = Matrix == TYuvMatrix::Bt709 ? 0.2126 : Matrix == TYuvMatrix::Bt2020 ? 0.2627 : 0.299;
-        double const Kb = Matrix == TYuvMatrix::Bt709 ? 0.0722 : Matrix == TYuvMatrix::Bt2020 ? 0.0593 : 0.114;
+        double const Kr = Matrix == TYuvMatrix::Bt709 ? 0.2126
+            : Matrix == TYuvMatrix::Bt2020            ? 0.2627
+                                                      : 0.299;
+        double const Kb = Matrix == TYuvMatrix::Bt709 ? 0.0722
+            : Matrix == TYuvMatrix::Bt2020            ? 0.0593
+                                                      : 0.114;
         double const YScale = Full ? 1.0 : 255.0 / 219.0;
         double const CScale = Full ? 1.0 : 255.0 / 224.0;
         double const L = (Luma - (Full ? 0 : 16)) * YScale;
@@ -159,16 +164,17 @@ int WorstChannelError(std::uint32_t A, std::uint32_t B)
 {
     int Worst = 0;
     for (int Shift = 0; Shift < 32; Shift += 8)
-        Worst = std::max(Worst, std::abs(static_cast<int>((A >> Shift) & 0xFF) - static_cast<int>((B >> Shift) & 0xFF)));
+        Worst = std::max(
+            Worst, std::abs(static_cast<int>((A >> Shift) & 0xFF) - static_cast<int>((B >> Shift) & 0xFF)));
     return Worst;
 }
 
-class FrameConvertTest : public testing::TestWithParam<TConvertCase> {};
+class FrameConvertTest : public testing::TestWithParam<TConvertCase> { };
 
 TEST_P(FrameConvertTest, EveryPixelMatchesTheEquationsPlainAndMirrored)
 {
     TNoiseFrame const Frame(GetParam());
-    for (bool const Mirror : {false, true}) {
+    for (bool const Mirror : { false, true }) {
         TBitmap Bitmap(3, 3); // a size of its own, which the conversion replaces
         ASSERT_TRUE(ConvertFrame(Frame.Planes, Bitmap, Mirror));
         ASSERT_EQ(Bitmap.Width(), Frame.Planes.Width);
@@ -190,19 +196,22 @@ TEST_P(FrameConvertTest, EveryPixelMatchesTheEquationsPlainAndMirrored)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FrameConvertTest,
-    testing::Values(TConvertCase{"Yuy2", TFrameFormat::Yuy2, 64, 8, 0, TYuvMatrix::Bt601, false},
-        TConvertCase{"Yuy2OddWidthPadded", TFrameFormat::Yuy2, 37, 5, 12, TYuvMatrix::Bt601, false},
-        TConvertCase{"UyvyOddWidth", TFrameFormat::Uyvy, 33, 4, 4, TYuvMatrix::Bt601, false},
-        TConvertCase{"Nv12", TFrameFormat::Nv12, 64, 8, 0, TYuvMatrix::Bt601, false},
-        TConvertCase{"Nv12OddSizePadded", TFrameFormat::Nv12, 37, 7, 9, TYuvMatrix::Bt709, false, Bt709BlueShortfall},
-        TConvertCase{"I420", TFrameFormat::I420, 64, 8, 0, TYuvMatrix::Bt601, false},
-        TConvertCase{"I420JpegRangeOddSize", TFrameFormat::I420, 35, 9, 3, TYuvMatrix::Bt601, true},
-        TConvertCase{"I420Bt709Padded", TFrameFormat::I420, 48, 6, 16, TYuvMatrix::Bt709, false, Bt709BlueShortfall},
-        TConvertCase{"I420Bt709FullRange", TFrameFormat::I420, 48, 6, 0, TYuvMatrix::Bt709, true},
-        TConvertCase{"I422JpegRange", TFrameFormat::I422, 31, 6, 5, TYuvMatrix::Bt601, true},
-        TConvertCase{"I420Bt2020", TFrameFormat::I420, 40, 4, 0, TYuvMatrix::Bt2020, false, Bt2020BlueShortfall},
-        TConvertCase{"BgraPadded", TFrameFormat::Bgra, 37, 5, 8, TYuvMatrix::Bt601, false},
-        TConvertCase{"BgrxIsOpaque", TFrameFormat::Bgrx, 19, 3, 4, TYuvMatrix::Bt601, false}),
+    testing::Values(TConvertCase { "Yuy2", TFrameFormat::Yuy2, 64, 8, 0, TYuvMatrix::Bt601, false },
+        TConvertCase { "Yuy2OddWidthPadded", TFrameFormat::Yuy2, 37, 5, 12, TYuvMatrix::Bt601, false },
+        TConvertCase { "UyvyOddWidth", TFrameFormat::Uyvy, 33, 4, 4, TYuvMatrix::Bt601, false },
+        TConvertCase { "Nv12", TFrameFormat::Nv12, 64, 8, 0, TYuvMatrix::Bt601, false },
+        TConvertCase {
+            "Nv12OddSizePadded", TFrameFormat::Nv12, 37, 7, 9, TYuvMatrix::Bt709, false, Bt709BlueShortfall },
+        TConvertCase { "I420", TFrameFormat::I420, 64, 8, 0, TYuvMatrix::Bt601, false },
+        TConvertCase { "I420JpegRangeOddSize", TFrameFormat::I420, 35, 9, 3, TYuvMatrix::Bt601, true },
+        TConvertCase {
+            "I420Bt709Padded", TFrameFormat::I420, 48, 6, 16, TYuvMatrix::Bt709, false, Bt709BlueShortfall },
+        TConvertCase { "I420Bt709FullRange", TFrameFormat::I420, 48, 6, 0, TYuvMatrix::Bt709, true },
+        TConvertCase { "I422JpegRange", TFrameFormat::I422, 31, 6, 5, TYuvMatrix::Bt601, true },
+        TConvertCase {
+            "I420Bt2020", TFrameFormat::I420, 40, 4, 0, TYuvMatrix::Bt2020, false, Bt2020BlueShortfall },
+        TConvertCase { "BgraPadded", TFrameFormat::Bgra, 37, 5, 8, TYuvMatrix::Bt601, false },
+        TConvertCase { "BgrxIsOpaque", TFrameFormat::Bgrx, 19, 3, 4, TYuvMatrix::Bt601, false }),
     [](testing::TestParamInfo<TConvertCase> const& Info) { return std::string(Info.param.Name); });
 
 TEST(FrameConvertEmptyTest, AnEmptyFrameLeavesTheBitmapAsItWas)

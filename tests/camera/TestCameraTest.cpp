@@ -24,10 +24,11 @@ protected:
 
 TEST_F(TestCameraTest, OffersItsModesInCameraOrderForEveryKind)
 {
-    std::vector<TVideoCaptureSetting> const Expected{Mode(2560, 1440, 30), Mode(1920, 1080, 30), Mode(1280, 720, 60),
-        Mode(1280, 720, 30), Mode(640, 480, 30), Mode(640, 480, 15), Mode(320, 240, 30)};
+    std::vector<TVideoCaptureSetting> const Expected { Mode(2560, 1440, 30), Mode(1920, 1080, 30),
+        Mode(1280, 720, 60), Mode(1280, 720, 30), Mode(640, 480, 30), Mode(640, 480, 15),
+        Mode(320, 240, 30) };
     auto Camera = MakeTestCamera();
-    for (TCameraKind Kind : {TCameraKind::Default, TCameraKind::FrontCamera, TCameraKind::BackCamera}) {
+    for (TCameraKind Kind : { TCameraKind::Default, TCameraKind::FrontCamera, TCameraKind::BackCamera }) {
         Camera->SetKind(Kind);
         EXPECT_EQ(Camera->AvailableCaptureSettings(), Expected);
     }
@@ -62,7 +63,7 @@ struct TFramesCase {
     bool Jpeg;
 };
 
-class TestCameraFramesTest : public TestCameraTest, public testing::WithParamInterface<TFramesCase> {};
+class TestCameraFramesTest : public TestCameraTest, public testing::WithParamInterface<TFramesCase> { };
 
 TEST_P(TestCameraFramesTest, FramesReachTheMainThreadOneAtATimeAsOpaqueBgraOfTheModesSize)
 {
@@ -99,9 +100,9 @@ TEST_P(TestCameraFramesTest, FramesReachTheMainThreadOneAtATimeAsOpaqueBgraOfThe
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TestCameraFramesTest,
-    testing::Values(TFramesCase{"Raw320x240", Mode(320, 240, 30), false},
-        TFramesCase{"Jpeg640x480", Mode(640, 480, 15), true},
-        TFramesCase{"Raw1280x720At60", Mode(1280, 720, 60), false}),
+    testing::Values(TFramesCase { "Raw320x240", Mode(320, 240, 30), false },
+        TFramesCase { "Jpeg640x480", Mode(640, 480, 15), true },
+        TFramesCase { "Raw1280x720At60", Mode(1280, 720, 60), false }),
     [](testing::TestParamInfo<TFramesCase> const& Info) { return std::string(Info.param.Name); });
 
 TEST_F(TestCameraTest, TheBallMovesOverAStillScene)
@@ -170,7 +171,7 @@ TEST_F(TestCameraTest, ChangingTheModeWhileRunningRestartsWithTheNewSize)
     Camera->SetActive(true);
     ASSERT_TRUE(PumpUntil(Platform, [&] { return Log.Frames >= 1; }));
 
-    for (TVideoCaptureSetting const& Next : {Mode(640, 480, 15), Mode(1280, 720, 60), Mode(320, 240, 30)}) {
+    for (TVideoCaptureSetting const& Next : { Mode(640, 480, 15), Mode(1280, 720, 60), Mode(320, 240, 30) }) {
         Camera->SetCaptureSetting(Next);
         EXPECT_TRUE(Camera->Active());
         EXPECT_EQ(Camera->CaptureSetting(), Next);
@@ -243,7 +244,7 @@ struct TFailureCase {
     TGstTestCameraOptions Options;
 };
 
-class TestCameraFailureTest : public TestCameraTest, public testing::WithParamInterface<TFailureCase> {};
+class TestCameraFailureTest : public TestCameraTest, public testing::WithParamInterface<TFailureCase> { };
 
 TEST_P(TestCameraFailureTest, ASourceThatFailsLeavesTheCameraInactiveAndReleased)
 {
@@ -302,11 +303,11 @@ TGstTestCameraOptions Failing(TGstTestFailure Failure, int AfterFrames, bool Jpe
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, TestCameraFailureTest,
-    testing::Values(TFailureCase{"ErrorBeforeTheFirstFrame", Failing(TGstTestFailure::Error, 0)},
-        TFailureCase{"ErrorMidStream", Failing(TGstTestFailure::Error, 5)},
-        TFailureCase{"ErrorMidStreamJpeg", Failing(TGstTestFailure::Error, 5, true)},
-        TFailureCase{"EndOfStreamMidStream", Failing(TGstTestFailure::EndOfStream, 5)},
-        TFailureCase{"EndOfStreamAfterTheFirstFrame", Failing(TGstTestFailure::EndOfStream, 1)}),
+    testing::Values(TFailureCase { "ErrorBeforeTheFirstFrame", Failing(TGstTestFailure::Error, 0) },
+        TFailureCase { "ErrorMidStream", Failing(TGstTestFailure::Error, 5) },
+        TFailureCase { "ErrorMidStreamJpeg", Failing(TGstTestFailure::Error, 5, true) },
+        TFailureCase { "EndOfStreamMidStream", Failing(TGstTestFailure::EndOfStream, 5) },
+        TFailureCase { "EndOfStreamAfterTheFirstFrame", Failing(TGstTestFailure::EndOfStream, 1) }),
     [](testing::TestParamInfo<TFailureCase> const& Info) { return std::string(Info.param.Name); });
 
 TEST_F(TestCameraTest, ACameraThatFailedStopsAndStartsAgain)

@@ -52,7 +52,8 @@ TEST_P(CameraToggle, DebounceDecides)
 
 INSTANTIATE_TEST_SUITE_P(Cases, CameraToggle,
     ::testing::Values(TToggleCase { "FirstClick", { 0 }, { true } },
-        TToggleCase { "ClicksThreeHundredMsApart", { 0, 300, 300, 300, 500 }, { true, true, true, true, false } },
+        TToggleCase {
+            "ClicksThreeHundredMsApart", { 0, 300, 300, 300, 500 }, { true, true, true, true, false } },
         TToggleCase { "RefusedClickRestartsTheWait", { 0, 499, 499, 500 }, { true, true, true, false } },
         TToggleCase { "OnOffOn", { 0, 500, 700 }, { true, false, true } }),
     [](auto const& Info) { return std::string(Info.param.Name); });
@@ -120,7 +121,8 @@ class FrontBackSwitch : public CameraCommands, public ::testing::WithParamInterf
 // default mode, keeps the camera running or stopped, and clears the picture at the next frame.
 TEST_P(FrontBackSwitch, SelectsTheOtherCameraWithItsDefaultMode)
 {
-    std::vector<TVideoCaptureSetting> const BackModes { Mode(1280, 720, 60), Mode(640, 480, 60), Mode(320, 240, 30) };
+    std::vector<TVideoCaptureSetting> const BackModes { Mode(1280, 720, 60), Mode(640, 480, 60),
+        Mode(320, 240, 30) };
     Build();
     if (GetParam().BackCameraReportsPosition)
         Camera->Modes[TCameraKind::BackCamera] = BackModes;
@@ -167,7 +169,8 @@ TEST_P(FrontBackSwitch, SelectsTheOtherCameraWithItsDefaultMode)
 
 INSTANTIATE_TEST_SUITE_P(Cases, FrontBackSwitch,
     ::testing::Values(TSwitchCase { "Stopped", false, true }, TSwitchCase { "Running", true, true },
-        TSwitchCase { "StoppedWithoutPositions", false, false }, TSwitchCase { "RunningWithoutPositions", true, false }),
+        TSwitchCase { "StoppedWithoutPositions", false, false },
+        TSwitchCase { "RunningWithoutPositions", true, false }),
     [](auto const& Info) { return std::string(Info.param.Name); });
 
 struct TExitTick {
@@ -185,8 +188,9 @@ TEST_F(CameraCommands, ExitSequenceTickByTick)
     Key(VkEscape);
     EXPECT_FALSE(Window().Closed());
     EXPECT_TRUE(Form->ExitCameraTimer->Enabled());
-    std::vector<TExitTick> const Expected { { false, 1, "camera_on", false }, { false, 2, "camera_off", false },
-        { false, 3, "camera_off", false }, { false, 1, "camera_off", true } };
+    std::vector<TExitTick> const Expected { { false, 1, "camera_on", false },
+        { false, 2, "camera_off", false }, { false, 3, "camera_off", false },
+        { false, 1, "camera_off", true } };
     for (std::size_t Index = 0; Index < Expected.size(); ++Index) {
         Tick();
         SCOPED_TRACE("tick " + std::to_string(Index + 1));
@@ -227,8 +231,9 @@ TEST_P(CloseRequest, ClosesOnceTheCameraIsStopped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CloseRequest,
-    ::testing::Values(TCloseCase { "EscStopped", false, false }, TCloseCase { "CloseButtonStopped", false, true },
-        TCloseCase { "EscRunning", true, false }, TCloseCase { "CloseButtonRunning", true, true }),
+    ::testing::Values(TCloseCase { "EscStopped", false, false },
+        TCloseCase { "CloseButtonStopped", false, true }, TCloseCase { "EscRunning", true, false },
+        TCloseCase { "CloseButtonRunning", true, true }),
     [](auto const& Info) { return std::string(Info.param.Name); });
 
 // The camera started again between ticks 1 and 4 holds the close back; stopping it closes the

@@ -28,11 +28,13 @@ TEST_P(Catalogue, IsBuiltFromTheCamerasModes)
 
     EXPECT_EQ(F.AllSettings, Case.Modes);
     ASSERT_EQ(F.UniqueSettings.size(), Case.Modes.size());
-    std::int32_t const Last = Case.Catalogue.empty() ? 0 : static_cast<std::int32_t>(Case.Catalogue.size()) - 1;
+    std::int32_t const Last
+        = Case.Catalogue.empty() ? 0 : static_cast<std::int32_t>(Case.Catalogue.size()) - 1;
     EXPECT_EQ(F.LastSettingIndex, Last);
     for (std::size_t Index = 0; Index < F.UniqueSettings.size(); ++Index) {
         // Entries after the last in use hold zeros.
-        TVideoCaptureSetting const Expected = Index < Case.Catalogue.size() ? Case.Catalogue[Index] : TVideoCaptureSetting {};
+        TVideoCaptureSetting const Expected
+            = Index < Case.Catalogue.size() ? Case.Catalogue[Index] : TVideoCaptureSetting {};
         EXPECT_EQ(F.UniqueSettings[Index], Expected) << "entry " << Index;
     }
     if (!Case.Catalogue.empty()) {
@@ -56,8 +58,8 @@ TVideoCaptureSetting const NoDefault { 640, 480, 0, 0, 0 };
 INSTANTIATE_TEST_SUITE_P(Cases, Catalogue,
     ::testing::Values(
         TCatalogueCase { "Webcam", WebcamModes(),
-            { Mode(1920, 1080, 30), Mode(1280, 720, 30), Mode(640, 480, 30), Mode(320, 240, 30) }, Mode(640, 480, 30),
-            { Mode(640, 480, 30) }, "Camera width = 640, height = 480", 1 },
+            { Mode(1920, 1080, 30), Mode(1280, 720, 30), Mode(640, 480, 30), Mode(320, 240, 30) },
+            Mode(640, 480, 30), { Mode(640, 480, 30) }, "Camera width = 640, height = 480", 1 },
         TCatalogueCase { "Only640x480Last", { Mode(1280, 720, 30), Mode(640, 480, 30) },
             { Mode(1280, 720, 30), Mode(640, 480, 30) }, Mode(640, 480, 30), { Mode(640, 480, 30) },
             "Camera width = 640, height = 480", 0 },
@@ -69,16 +71,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, Catalogue,
             { Mode(2000, 1200, 30), Mode(1440, 1080, 30) }, NoDefault, {}, DesignLabel, 1 },
         TCatalogueCase { "HigherRateLaterReplacesAllFields",
             { Rates(640, 480, 15, 1, 15), Rates(640, 480, 30, 5, 30) }, { Rates(640, 480, 30, 5, 30) },
-            Rates(640, 480, 30, 5, 30), { Rates(640, 480, 30, 5, 30) }, "Camera width = 640, height = 480", 0 },
+            Rates(640, 480, 30, 5, 30), { Rates(640, 480, 30, 5, 30) }, "Camera width = 640, height = 480",
+            0 },
         TCatalogueCase { "Equal640x480RatesKeepTheEarlierDefault",
             { Rates(640, 480, 30, 5, 30), Rates(640, 480, 30, 10, 30) }, { Rates(640, 480, 30, 5, 30) },
-            Rates(640, 480, 30, 5, 30), { Rates(640, 480, 30, 5, 30) }, "Camera width = 640, height = 480", 0 },
+            Rates(640, 480, 30, 5, 30), { Rates(640, 480, 30, 5, 30) }, "Camera width = 640, height = 480",
+            0 },
         TCatalogueCase { "EqualRatesKeepTheEarlier",
-            { Rates(320, 240, 30, 5, 30), Rates(320, 240, 30, 10, 30) }, { Rates(320, 240, 30, 5, 30) }, NoDefault, {},
-            DesignLabel, 0 },
+            { Rates(320, 240, 30, 5, 30), Rates(320, 240, 30, 10, 30) }, { Rates(320, 240, 30, 5, 30) },
+            NoDefault, {}, DesignLabel, 0 },
         TCatalogueCase { "NonPositiveRateNeverDefault", { Mode(640, 480, 0), Mode(320, 240, 30) },
             { Mode(640, 480, 0), Mode(320, 240, 30) }, NoDefault, {}, "Camera width = 640, height = 480", 1 },
-        TCatalogueCase { "SingleMode", { Mode(1280, 720, 30) }, { Mode(1280, 720, 30) }, NoDefault, {}, DesignLabel, 0 },
+        TCatalogueCase {
+            "SingleMode", { Mode(1280, 720, 30) }, { Mode(1280, 720, 30) }, NoDefault, {}, DesignLabel, 0 },
         TCatalogueCase { "NoCamera", {}, {}, NoDefault, {}, DesignLabel, 0 }),
     [](auto const& Info) { return std::string(Info.param.Name); });
 
@@ -135,15 +140,17 @@ class TrackBarIndex : public FormFixture, public ::testing::WithParamInterface<T
 
 TEST_P(TrackBarIndex, MapsPositionsToEntriesFromTheRightEnd)
 {
-    Build({ Mode(1920, 1080, 30), Mode(1280, 720, 30), Mode(800, 600, 30), Mode(640, 480, 30), Mode(320, 240, 30) }, false);
+    Build({ Mode(1920, 1080, 30), Mode(1280, 720, 30), Mode(800, 600, 30), Mode(640, 480, 30),
+              Mode(320, 240, 30) },
+        false);
     ASSERT_EQ(Form->LastSettingIndex, 4);
     Form->CameraResolutionsTrackBar->SetValue(GetParam().Value);
     EXPECT_EQ(Form->GetTrackBarSettingIndex(), GetParam().Index);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TrackBarIndex,
-    ::testing::Values(TTrackBarIndexCase { 4, 0 }, TTrackBarIndexCase { 3.99f, 1 }, TTrackBarIndexCase { 0.5f, 4 },
-        TTrackBarIndexCase { 0, 4 }));
+    ::testing::Values(TTrackBarIndexCase { 4, 0 }, TTrackBarIndexCase { 3.99f, 1 },
+        TTrackBarIndexCase { 0.5f, 4 }, TTrackBarIndexCase { 0, 4 }));
 
 // Moving the thumb by hand names the entry under it and records the change.
 TEST_F(CustomSetting, TheUsersTrackBarChangesNameTheEntryUnderTheThumb)
@@ -151,7 +158,8 @@ TEST_F(CustomSetting, TheUsersTrackBarChangesNameTheEntryUnderTheThumb)
     Build(WebcamModes(), false);
     TTrackBar& TrackBar = *Form->CameraResolutionsTrackBar;
     for (auto [Value, Label] : { std::pair { 3.0f, "Camera width = 1920, height = 1080" },
-             std::pair { 1.5f, "Camera width = 640, height = 480" }, std::pair { 0.0f, "Camera width = 320, height = 240" } }) {
+             std::pair { 1.5f, "Camera width = 640, height = 480" },
+             std::pair { 0.0f, "Camera width = 320, height = 240" } }) {
         TrackBar.SetValue(Value);
         EXPECT_EQ(Form->CameraResolutionsLabel->Text(), Label);
     }

@@ -37,16 +37,20 @@ using F = TZelvaneMainForm;
 INSTANTIATE_TEST_SUITE_P(Cases, Layout,
     ::testing::Values(
         TLayoutCase { "Area1000x500", 1000, 500,
-            { { &F::SwitchFrontAndBackCameraIconRectangle, &F::SwitchIconPlacement, 260, 160, 80, { 260, 160, 300, 200 } },
+            { { &F::SwitchFrontAndBackCameraIconRectangle, &F::SwitchIconPlacement, 260, 160, 80,
+                  { 260, 160, 300, 200 } },
                 { &F::CameraIconRectangle, &F::CameraIconPlacement, 460, 160, 80, { 460, 160, 500, 200 } },
-                { &F::SettingsIconRectangle, &F::SettingsIconPlacement, 660, 160, 80, { 660, 160, 700, 200 } },
+                { &F::SettingsIconRectangle, &F::SettingsIconPlacement, 660, 160, 80,
+                    { 660, 160, 700, 200 } },
                 { &F::EyeIconRectangle, &F::EyeIconPlacement, 360, 260, 80, { 360, 260, 400, 300 } },
                 { &F::AboutIconRectangle, &F::AboutIconPlacement, 560, 260, 80, { 560, 260, 600, 300 } } } },
         TLayoutCase { "Area640x480", 640, 480,
-            { { &F::CameraIconRectangle, &F::CameraIconPlacement, 294.4f, 166.4f, 51.2f, { 294, 166, 319, 191 } } } },
+            { { &F::CameraIconRectangle, &F::CameraIconPlacement, 294.4f, 166.4f, 51.2f,
+                { 294, 166, 319, 191 } } } },
         // Left edge at -9.7: truncated toward zero, not down.
         TLayoutCase { "Area101x1000", 101, 1000,
-            { { &F::SwitchFrontAndBackCameraIconRectangle, &F::SwitchIconPlacement, -9.7f, 360, 80, { -9, 360, 31, 400 } } } }),
+            { { &F::SwitchFrontAndBackCameraIconRectangle, &F::SwitchIconPlacement, -9.7f, 360, 80,
+                { -9, 360, 31, 400 } } } }),
     [](auto const& Info) { return std::string(Info.param.Name); });
 
 using Controls = FormFixture;
@@ -133,7 +137,8 @@ TEST_F(Controls, OnlyThePressedIconsReleaseActs)
         { &TZelvaneMainForm::EyeIconRectangleMouseLeave, &TZelvaneMainForm::EyeIconRectangleMouseUp },
         { &TZelvaneMainForm::SwitchFrontAndBackCameraIconRectangleMouseLeave,
             &TZelvaneMainForm::SwitchFrontAndBackCameraIconRectangleMouseUp },
-        { &TZelvaneMainForm::SettingsIconRectangleMouseLeave, &TZelvaneMainForm::SettingsIconRectangleMouseUp },
+        { &TZelvaneMainForm::SettingsIconRectangleMouseLeave,
+            &TZelvaneMainForm::SettingsIconRectangleMouseUp },
     };
     for (auto const& [Leave, Up] : Others) {
         (Main.*Leave)(nullptr);
@@ -263,7 +268,8 @@ struct TIgnoredPressCase {
     std::int64_t FirstHoldMs, GapMs, SecondHoldMs;
 };
 
-class ClickAfterAnIgnoredPress : public ClickRule, public ::testing::WithParamInterface<TIgnoredPressCase> { };
+class ClickAfterAnIgnoredPress : public ClickRule,
+                                 public ::testing::WithParamInterface<TIgnoredPressCase> { };
 
 // A press less than 500 ms after the accepted one is ignored; a click the platform raises for it
 // is judged by the hold stopwatch as the last release left it, the first press's hold time, not

@@ -1,8 +1,8 @@
 #include "app/Run.h"
-#include "main_form/Zelvane_main_form.h"
-#include "platform/CameraBackend.h"
 #include "backends/headless/HeadlessPlatform.h"
 #include "backends/qt/QtResources.h"
+#include "main_form/Zelvane_main_form.h"
+#include "platform/CameraBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ TEST_P(StartUpFailure, IsShownAndEndsWithStatusOne)
 {
     TQtResources Resources;
     THeadlessPlatform Platform { &Resources };
-    Platform.CameraFactory = [] () -> std::unique_ptr<ICameraBackend> {
+    Platform.CameraFactory = []() -> std::unique_ptr<ICameraBackend> {
         GetParam().Fail();
         return nullptr;
     };
@@ -35,7 +35,8 @@ TEST_P(StartUpFailure, IsShownAndEndsWithStatusOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartUpFailure,
-    ::testing::Values(TFailureCase { "Exception", [] { throw std::runtime_error("camera exploded"); }, "camera exploded" },
+    ::testing::Values(
+        TFailureCase { "Exception", [] { throw std::runtime_error("camera exploded"); }, "camera exploded" },
         TFailureCase { "AnythingElse", [] { throw 42; }, "" }),
     [](auto const& Info) { return std::string(Info.param.Name); });
 

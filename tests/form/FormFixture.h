@@ -2,12 +2,12 @@
 
 // The real main form on the headless platform with a scripted camera and the virtual clock.
 
-#include "main_form/Zelvane_main_form.h"
-#include "toolkit/Application.h"
 #include "backends/headless/FakeCamera.h"
 #include "backends/headless/HeadlessPlatform.h"
 #include "backends/headless/HeadlessWindowHost.h"
 #include "backends/qt/QtResources.h"
+#include "main_form/Zelvane_main_form.h"
+#include "toolkit/Application.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,8 @@ inline std::unique_ptr<TBitmap> RandomFrame(std::int32_t Width, std::int32_t Hei
 // A usual webcam's modes in the camera's order.
 inline std::vector<TVideoCaptureSetting> WebcamModes()
 {
-    return { Mode(1920, 1080, 30), Mode(1280, 720, 30), Mode(640, 480, 30), Mode(640, 480, 15), Mode(320, 240, 30) };
+    return { Mode(1920, 1080, 30), Mode(1280, 720, 30), Mode(640, 480, 30), Mode(640, 480, 15),
+        Mode(320, 240, 30) };
 }
 
 class FormFixture : public ::testing::Test {

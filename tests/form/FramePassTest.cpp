@@ -35,13 +35,15 @@ std::unique_ptr<TBitmap> Motion(TBitmap const& Current, TBitmap const& Previous)
 ::testing::AssertionResult SamePixels(TBitmap const& Actual, TBitmap const& Expected)
 {
     if (Actual.Width() != Expected.Width() || Actual.Height() != Expected.Height())
-        return ::testing::AssertionFailure() << "size " << Actual.Width() << "x" << Actual.Height() << " instead of "
-                                             << Expected.Width() << "x" << Expected.Height();
+        return ::testing::AssertionFailure()
+            << "size " << Actual.Width() << "x" << Actual.Height() << " instead of " << Expected.Width()
+            << "x" << Expected.Height();
     for (std::int32_t Y = 0; Y < Actual.Height(); ++Y)
         for (std::int32_t X = 0; X < Actual.Width(); ++X)
             if (Actual.Pixel(X, Y) != Expected.Pixel(X, Y))
-                return ::testing::AssertionFailure() << "pixel (" << X << ", " << Y << ") is " << std::hex
-                                                     << Actual.Pixel(X, Y) << " instead of " << Expected.Pixel(X, Y);
+                return ::testing::AssertionFailure()
+                    << "pixel (" << X << ", " << Y << ") is " << std::hex << Actual.Pixel(X, Y)
+                    << " instead of " << Expected.Pixel(X, Y);
     return ::testing::AssertionSuccess();
 }
 
@@ -188,7 +190,8 @@ TEST_F(FramePass, AFrameRepaintsOnlyThePicture)
     Before = Window().RepaintAreas().size();
     Camera->DeliverFrame(*Frame);
     ASSERT_EQ(Window().RepaintAreas().size(), Before + 1);
-    EXPECT_EQ(Window().RepaintAreas().back(), (TRectF { Area.Left, Area.Top + 3, Area.Left + 32, Area.Top + 21 }));
+    EXPECT_EQ(
+        Window().RepaintAreas().back(), (TRectF { Area.Left, Area.Top + 3, Area.Left + 32, Area.Top + 21 }));
 
     Window().UserResizeClient(40, 30);
     EXPECT_FALSE(Form->OutputRectangle->Fill.Bitmap.Opaque);
@@ -275,7 +278,8 @@ TEST_P(FramePassScales, SnakePictureEqualsTheMotionStepThenTheDraw)
 INSTANTIATE_TEST_SUITE_P(Cases, FramePassScales,
     ::testing::Values(TScaleCase { "Halving", 64, 48, 32, 24 }, TScaleCase { "DownByThree", 96, 72, 32, 24 },
         TScaleCase { "Up", 16, 12, 40, 30 }, TScaleCase { "LetterboxedDown", 80, 45, 32, 24 },
-        TScaleCase { "TallBands", 48, 200, 24, 100 }, TScaleCase { "FarDownSkipsTheLastRows", 40, 480, 32, 24 }),
+        TScaleCase { "TallBands", 48, 200, 24, 100 },
+        TScaleCase { "FarDownSkipsTheLastRows", 40, 480, 32, 24 }),
     [](auto const& Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -31,8 +31,9 @@ TEST_P(Letterbox, OutputRectIsTheLargestCentredRectangleOfTheFramesAspect)
     bool const Portrait = Case.Orientation == TScreenOrientation::Portrait
         || Case.Orientation == TScreenOrientation::InvertedPortrait;
     EXPECT_EQ(Form->Landscape, Portrait ? 0 : 1);
-    EXPECT_EQ(Form->SourceRect, (TRectF { 0, 0, static_cast<float>(Portrait ? Case.Frame.Height : Case.Frame.Width),
-                                    static_cast<float>(Portrait ? Case.Frame.Width : Case.Frame.Height) }));
+    EXPECT_EQ(Form->SourceRect,
+        (TRectF { 0, 0, static_cast<float>(Portrait ? Case.Frame.Height : Case.Frame.Width),
+            static_cast<float>(Portrait ? Case.Frame.Width : Case.Frame.Height) }));
     // The output bitmap follows the drawing area.
     EXPECT_EQ(Form->OutputBitmap().Width(), Case.AreaWidth);
     EXPECT_EQ(Form->OutputBitmap().Height(), Case.AreaHeight);
@@ -44,9 +45,11 @@ constexpr auto Landscape = TScreenOrientation::Landscape;
 INSTANTIATE_TEST_SUITE_P(Cases, Letterbox,
     ::testing::Values(TLetterboxCase { "Exact", Mode(640, 480, 30), 800, 600, Landscape, { 0, 0, 800, 600 } },
         TLetterboxCase { "HeightLimits", Mode(640, 480, 30), 1000, 600, Landscape, { 100, 0, 900, 600 } },
-        TLetterboxCase { "TruncatedHeightStillFits", Mode(640, 480, 30), 801, 600, Landscape, { 0, 0, 801, 600 } },
+        TLetterboxCase {
+            "TruncatedHeightStillFits", Mode(640, 480, 30), 801, 600, Landscape, { 0, 0, 801, 600 } },
         TLetterboxCase { "WideFrameBars", Mode(1280, 720, 30), 1001, 700, Landscape, { 0, 68, 1001, 631 } },
-        TLetterboxCase { "WideFrameInDefaultWindow", Mode(1280, 720, 30), 640, 480, Landscape, { 0, 60, 640, 420 } },
+        TLetterboxCase {
+            "WideFrameInDefaultWindow", Mode(1280, 720, 30), 640, 480, Landscape, { 0, 60, 640, 420 } },
         TLetterboxCase { "NeverActiveGivesSquare", {}, 800, 600, Landscape, { 100, 0, 700, 600 } },
         TLetterboxCase { "PortraitSwapsTheFrame", Mode(640, 480, 30), 800, 600, TScreenOrientation::Portrait,
             { 175, 0, 625, 600 } },
@@ -163,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, EnterWithModifiers,
         TShiftState { false, false, true, false }, TShiftState { true, true, true, false }),
     [](auto const& Info) {
         TShiftState const& Shift = Info.param;
-        return std::string(Shift.Shift ? "Shift" : "") + (Shift.Alt ? "Alt" : "") + (Shift.Ctrl ? "Ctrl" : "");
+        return std::string(Shift.Shift ? "Shift" : "") + (Shift.Alt ? "Alt" : "")
+            + (Shift.Ctrl ? "Ctrl" : "");
     });
 
 // Only Enter overwrites the saved size: from the user's maximised state Enter restores the size

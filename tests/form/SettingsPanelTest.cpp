@@ -38,8 +38,9 @@ protected:
     }
     bool AnyIconShown()
     {
-        for (TControl const* Icon : { Form->SettingsIconRectangle, Form->CameraIconRectangle, Form->EyeIconRectangle,
-                 Form->SwitchFrontAndBackCameraIconRectangle, Form->AboutIconRectangle })
+        for (TControl const* Icon :
+            { Form->SettingsIconRectangle, Form->CameraIconRectangle, Form->EyeIconRectangle,
+                Form->SwitchFrontAndBackCameraIconRectangle, Form->AboutIconRectangle })
             if (Icon->Visible())
                 return true;
         return false;
@@ -92,7 +93,8 @@ TEST_F(SettingsPanel, DraggingTheThumbNamesEachEntryInTurn)
     Build();
     Open();
     std::size_t const Applied = Camera->Applied.size();
-    EXPECT_EQ(DragThumbToEnd(true), (std::vector<std::string> { Label(640, 480), Label(1280, 720), Label(1920, 1080) }));
+    EXPECT_EQ(DragThumbToEnd(true),
+        (std::vector<std::string> { Label(640, 480), Label(1280, 720), Label(1920, 1080) }));
     EXPECT_EQ(DragThumbToEnd(false),
         (std::vector<std::string> { Label(1920, 1080), Label(1280, 720), Label(640, 480), Label(320, 240) }));
     EXPECT_TRUE(Form->ResolutionChanged);
@@ -132,7 +134,8 @@ TEST_P(ApplyWithOK, AppliesTheModeUnderTheThumb)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ApplyWithOK, ::testing::Values(TApplyCase { "Running", true }, TApplyCase { "Stopped", false }),
+INSTANTIATE_TEST_SUITE_P(Cases, ApplyWithOK,
+    ::testing::Values(TApplyCase { "Running", true }, TApplyCase { "Stopped", false }),
     [](auto const& Info) { return std::string(Info.param.Name); });
 
 // A picture click instead of OK puts back the mode and running state of the opening.

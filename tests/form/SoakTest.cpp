@@ -25,7 +25,8 @@ protected:
     {
         // Sizes a camera may switch to, odd ones among them.
         unsigned Seed = 1;
-        for (auto [Width, Height] : { std::pair { 64, 48 }, { 160, 120 }, { 33, 17 }, { 1, 1 }, { 320, 180 } })
+        for (auto [Width, Height] :
+            { std::pair { 64, 48 }, { 160, 120 }, { 33, 17 }, { 1, 1 }, { 320, 180 } })
             Frames.push_back(RandomFrame(Width, Height, Seed++));
     }
 
@@ -44,7 +45,8 @@ protected:
     std::pair<float, float> PointOn(TControl const* Control)
     {
         TRectF const Rect = Control->AbsoluteRect();
-        return { Uniform(Rect.Left, std::max(Rect.Left + 1, Rect.Right)), Uniform(Rect.Top, std::max(Rect.Top + 1, Rect.Bottom)) };
+        return { Uniform(Rect.Left, std::max(Rect.Left + 1, Rect.Right)),
+            Uniform(Rect.Top, std::max(Rect.Top + 1, Rect.Bottom)) };
     }
     std::pair<float, float> AnyPoint()
     {
@@ -99,7 +101,9 @@ protected:
             break;
         case 6: {
             // A drag that starts anywhere, the trackbar included when it is shown.
-            auto From = Form->CameraResolutionsTrackBar->Visible() && Pick(2) ? PointOn(Form->CameraResolutionsTrackBar) : Target();
+            auto From = Form->CameraResolutionsTrackBar->Visible() && Pick(2)
+                ? PointOn(Form->CameraResolutionsTrackBar)
+                : Target();
             Form->HostMouseDown(From.first, From.second, TMouseButton::Left, {});
             for (int Step = Pick(12); Step > 0 && !Ended(); --Step) {
                 From.first += Uniform(-40, 40);
@@ -142,7 +146,8 @@ protected:
         case 13:
         case 14:
             for (int Count = 1 + Pick(4); Count > 0; --Count)
-                Camera->DeliverFrame(*Frames[static_cast<std::size_t>(Pick(static_cast<int>(Frames.size())))]);
+                Camera->DeliverFrame(
+                    *Frames[static_cast<std::size_t>(Pick(static_cast<int>(Frames.size())))]);
             break;
         default:
             Platform.AdvanceMilliseconds(Pick(4) == 0 ? 1000 + Pick(4000) : Pick(300));
@@ -157,7 +162,8 @@ protected:
         TZelvaneMainForm const& F = *Form;
         bool const SettingsOpen = F.CameraResolutionsLabel->Visible();
         for (TControl const* Part : { static_cast<TControl const*>(F.CameraResolutionsRectangle),
-                 static_cast<TControl const*>(F.CameraResolutionsTrackBar), static_cast<TControl const*>(F.OKButton) })
+                 static_cast<TControl const*>(F.CameraResolutionsTrackBar),
+                 static_cast<TControl const*>(F.OKButton) })
             if (Part->Visible() != SettingsOpen)
                 Why << Part->Name << " shown apart from the settings panel; ";
         bool const AboutOpen = F.AboutMemo->Visible();

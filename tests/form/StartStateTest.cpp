@@ -64,7 +64,8 @@ TEST_F(StartState, FieldsHoldTheirStartValues)
     EXPECT_EQ(F.OutputRectangle->Fill.Bitmap.Bitmap.Width(), 300);
     EXPECT_EQ(F.OutputRectangle->Fill.Bitmap.Bitmap.Height(), 300);
     // Every timer is off; the camera was never started.
-    for (TTimer* Timer : { F.ButtonsVisibleTimer, F.WarningTimer, F.ExitCameraTimer, F.PermissionsChangedTimer })
+    for (TTimer* Timer :
+        { F.ButtonsVisibleTimer, F.WarningTimer, F.ExitCameraTimer, F.PermissionsChangedTimer })
         EXPECT_FALSE(Timer->Enabled());
     EXPECT_EQ(F.ButtonsVisibleTimer->Interval(), 20);
     EXPECT_EQ(Camera->Starts, 0);
@@ -77,12 +78,13 @@ TEST_F(StartState, OnlyThePictureAndTheCameraIconAreShown)
     EXPECT_TRUE(F.OutputRectangle->Visible());
     EXPECT_TRUE(F.CameraIconRectangle->Visible());
     for (TControl* Hidden : std::initializer_list<TControl*> { F.SwitchFrontAndBackCameraIconRectangle,
-             F.CameraResolutionsRectangle, F.CameraResolutionsLabel, F.CameraResolutionsTrackBar, F.SettingsIconRectangle,
-             F.AboutIconRectangle, F.EyeIconRectangle, F.OKButton, F.AboutMemo, F.WarningCalloutRectangle })
+             F.CameraResolutionsRectangle, F.CameraResolutionsLabel, F.CameraResolutionsTrackBar,
+             F.SettingsIconRectangle, F.AboutIconRectangle, F.EyeIconRectangle, F.OKButton, F.AboutMemo,
+             F.WarningCalloutRectangle })
         EXPECT_FALSE(Hidden->Visible()) << Hidden->Name;
     // Rectangles paint their bitmap only: no outline, a transparent colour.
-    for (TRectangle* Shape : { F.OutputRectangle, F.CameraIconRectangle, F.SettingsIconRectangle, F.EyeIconRectangle,
-             F.AboutIconRectangle, F.SwitchFrontAndBackCameraIconRectangle }) {
+    for (TRectangle* Shape : { F.OutputRectangle, F.CameraIconRectangle, F.SettingsIconRectangle,
+             F.EyeIconRectangle, F.AboutIconRectangle, F.SwitchFrontAndBackCameraIconRectangle }) {
         EXPECT_EQ(Shape->Fill.Kind, TBrushKind::Bitmap) << Shape->Name;
         EXPECT_EQ(Shape->Fill.Bitmap.WrapMode, TWrapMode::TileStretch);
         EXPECT_EQ(Shape->Stroke.Kind, TBrushKind::None);
@@ -115,9 +117,11 @@ TEST_F(StartState, AboutMemoHoldsTwelveLinesCentred)
     std::vector<std::string> const Expected {
         "Zelvane v.1.0",
         "",
-        "Some animals, like for example many species of snakes, have poor eyesight, however their eyes are still best "
+        "Some animals, like for example many species of snakes, have poor eyesight, however their eyes are "
+        "still best "
         "at detecting movement. Snakes have been known to glide past creatures that remain motionless.",
-        "The program simulates vision of the snake eye and demonstrates why the snake is unable to see you when you "
+        "The program simulates vision of the snake eye and demonstrates why the snake is unable to see you "
+        "when you "
         "have stopped moving.",
         "",
         "Press Enter for full screen mode.",
@@ -176,19 +180,21 @@ TEST_F(StartState, TheDescriptionsDesignValuesHold)
     std::vector<std::string> Created;
     for (int Index = 0; Index < F.ComponentCount(); ++Index)
         Created.push_back(F.Component(Index)->Name);
-    EXPECT_EQ(Created, (std::vector<std::string> { "OutputRectangle", "CameraResolutionsTrackBar", "CameraComponent",
-                           "CameraIconRectangle", "SettingsIconRectangle", "EyeIconRectangle", "WarningCalloutRectangle",
-                           "WarningText", "ButtonsVisibleTimer", "WarningTimer", "ImageBook", "AboutIconRectangle",
-                           "SwitchFrontAndBackCameraIconRectangle", "AboutMemo", "CameraResolutionsRectangle",
-                           "CameraResolutionsLabel", "OKButton", "ExitCameraTimer", "PermissionsChangedTimer" }));
+    EXPECT_EQ(Created,
+        (std::vector<std::string> { "OutputRectangle", "CameraResolutionsTrackBar", "CameraComponent",
+            "CameraIconRectangle", "SettingsIconRectangle", "EyeIconRectangle", "WarningCalloutRectangle",
+            "WarningText", "ButtonsVisibleTimer", "WarningTimer", "ImageBook", "AboutIconRectangle",
+            "SwitchFrontAndBackCameraIconRectangle", "AboutMemo", "CameraResolutionsRectangle",
+            "CameraResolutionsLabel", "OKButton", "ExitCameraTimer", "PermissionsChangedTimer" }));
 
     std::vector<std::string> Stacked;
     for (TControl const* Control : F.Controls())
         Stacked.push_back(Control->Name);
-    EXPECT_EQ(Stacked, (std::vector<std::string> { "OutputRectangle", "CameraResolutionsTrackBar", "CameraIconRectangle",
-                           "SettingsIconRectangle", "EyeIconRectangle", "WarningCalloutRectangle", "AboutIconRectangle",
-                           "SwitchFrontAndBackCameraIconRectangle", "AboutMemo", "CameraResolutionsRectangle",
-                           "OKButton" }));
+    EXPECT_EQ(Stacked,
+        (std::vector<std::string> { "OutputRectangle", "CameraResolutionsTrackBar", "CameraIconRectangle",
+            "SettingsIconRectangle", "EyeIconRectangle", "WarningCalloutRectangle", "AboutIconRectangle",
+            "SwitchFrontAndBackCameraIconRectangle", "AboutMemo", "CameraResolutionsRectangle",
+            "OKButton" }));
 }
 
 struct TTrackBarStartCase {

@@ -12,7 +12,10 @@ protected:
     }
     // A click on the picture, away from every icon and panel.
     void ClickPicture() { ClickAt(5, 5); }
-    void ClickIcon(TRectangle const* Icon) { ClickAt(Icon->X() + Icon->Width() / 2, Icon->Y() + Icon->Height() / 2); }
+    void ClickIcon(TRectangle const* Icon)
+    {
+        ClickAt(Icon->X() + Icon->Width() / 2, Icon->Y() + Icon->Height() / 2);
+    }
     // Fade ticks of the 20 ms timer.
     void Ticks(std::int64_t Count) { Platform.AdvanceMilliseconds(20 * Count); }
 

@@ -84,7 +84,8 @@ TEST(BitmapTest, SizeAndClearedPixelsAfterSetSize)
 // null pointer to memset (undefined behaviour, caught under UndefinedBehaviorSanitizer).
 TEST(BitmapTest, ABitmapWithoutPixelsIsMadeSizedAndCopiedIntoSafely)
 {
-    for (auto [Width, Height] : {std::pair{0, 0}, std::pair{0, 7}, std::pair{5, 0}, std::pair{-3, -3}}) {
+    for (auto [Width, Height] :
+        { std::pair { 0, 0 }, std::pair { 0, 7 }, std::pair { 5, 0 }, std::pair { -3, -3 } }) {
         TBitmap Bitmap(Width, Height);
         EXPECT_TRUE(Bitmap.IsEmpty());
         Bitmap.SetSize(Width, Height);

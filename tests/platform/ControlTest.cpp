@@ -16,7 +16,8 @@ TEST_F(PlatformFixture, OpacityIsStoredClampedToZeroOne)
     struct TCase {
         float Set, Stored;
     };
-    TCase const Cases[] = { { -1, 0 }, { 0, 0 }, { 0.5f, 0.5f }, { 1, 1 }, { 2, 1 }, { std::numeric_limits<float>::quiet_NaN(), 0 } };
+    TCase const Cases[] = { { -1, 0 }, { 0, 0 }, { 0.5f, 0.5f }, { 1, 1 }, { 2, 1 },
+        { std::numeric_limits<float>::quiet_NaN(), 0 } };
     TRectangle Control(nullptr);
     for (TCase const& Case : Cases) {
         Control.SetOpacity(Case.Set);
@@ -55,7 +56,8 @@ TEST_F(PlatformFixture, MemoScrollsWithinItsText)
     struct TStep {
         float Delta, Offset;
     };
-    for (TStep Step : { TStep { -120, 100 }, TStep { 30, 70 }, TStep { -10, 80 }, TStep { 120, 0 }, TStep { 60, 0 } }) {
+    for (TStep Step :
+        { TStep { -120, 100 }, TStep { 30, 70 }, TStep { -10, 80 }, TStep { 120, 0 }, TStep { 60, 0 } }) {
         Memo.MouseWheel(Step.Delta);
         EXPECT_EQ(Memo.ScrollOffset, Step.Offset) << "after " << Step.Delta;
     }

@@ -55,7 +55,8 @@ end
 TEST_F(PlatformFixture, DescriptionBuildsComponentsInOrderWithParentsValuesAndHandlers)
 {
     std::vector<std::string> Calls;
-    auto Notify = [&](std::string Name) { return TNotifyEvent([&Calls, Name](TObject*) { Calls.push_back(Name); }); };
+    auto Notify
+        = [&](std::string Name) { return TNotifyEvent([&Calls, Name](TObject*) { Calls.push_back(Name); }); };
     THandlerTable const Handlers {
         { "FormResize", Notify("FormResize") },
         { "PanelClick", Notify("PanelClick") },
@@ -103,7 +104,9 @@ TEST_F(PlatformFixture, DescriptionBuildsComponentsInOrderWithParentsValuesAndHa
     Form.SetClientSize(330, 200);
     Ticker->OnTimer(Ticker);
     Slider->SetValue(3);
-    EXPECT_EQ(Calls, (std::vector<std::string> { "PanelMouseDown 10,10", "PanelClick", "FormResize", "Tick", "SliderChange" }));
+    EXPECT_EQ(Calls,
+        (std::vector<std::string> {
+            "PanelMouseDown 10,10", "PanelClick", "FormResize", "Tick", "SliderChange" }));
 }
 
 TEST_F(PlatformFixture, DescriptionErrorsNameTheCulprit)
@@ -113,12 +116,16 @@ TEST_F(PlatformFixture, DescriptionErrorsNameTheCulprit)
         char const* Message; // part of the error's message
     };
     TCase const Cases[] = {
-        { "object F: TF\n  object B: TRectangle\n    OnClick = Missing\n  end\nend", "line 3: unknown handler Missing for OnClick" },
-        { "object F: TF\n  object B: TRectangle\n    OnMouseDown = Click\n  end\nend", "handler Click is not a mouse handler" },
+        { "object F: TF\n  object B: TRectangle\n    OnClick = Missing\n  end\nend",
+            "line 3: unknown handler Missing for OnClick" },
+        { "object F: TF\n  object B: TRectangle\n    OnMouseDown = Click\n  end\nend",
+            "handler Click is not a mouse handler" },
         { "object F: TF\n  OnKeyDown = Click\nend", "handler Click is not a key handler" },
         { "object F: TF\n  object B: TWidget\n  end\nend", "line 2: unknown class TWidget" },
-        { "object F: TF\n  object B: TRectangle\n    Colour = 3\n  end\nend", "unknown property Colour of B" },
-        { "object F: TF\n  object T: TTimer\n    Interval = 2.5\n  end\nend", "Interval needs a whole number" },
+        { "object F: TF\n  object B: TRectangle\n    Colour = 3\n  end\nend",
+            "unknown property Colour of B" },
+        { "object F: TF\n  object T: TTimer\n    Interval = 2.5\n  end\nend",
+            "Interval needs a whole number" },
         { "object F: TF\n  Caption = 'open\nend", "line 2: unterminated string" },
         { "object F: TF\n  object B: TRectangle\n  end\n", "missing 'end' of F" },
         { "object F: TF\n  object B: TRectangle\n  end\n  object B: TText\n  end\nend", "B already exists" },

@@ -2,9 +2,9 @@
 
 #include "PlatformFixture.h"
 
+#include "backends/headless/FakeCamera.h"
 #include "toolkit/CameraComponent.h"
 #include "toolkit/HandOff.h"
-#include "backends/headless/FakeCamera.h"
 
 #include <atomic>
 #include <chrono>
@@ -23,7 +23,7 @@ class HandOff : public PlatformFixture {
 protected:
     // Waits until Ready holds, pumping the main queue when Pump is set. The limit is only a safety
     // net against a deadlock: reaching it aborts the test run instead of hanging it.
-    template<typename F> void WaitUntil(F Ready, bool Pump)
+    template <typename F> void WaitUntil(F Ready, bool Pump)
     {
         auto const Limit = std::chrono::steady_clock::now() + 20s;
         while (!Ready()) {
@@ -171,9 +171,8 @@ TEST_F(HandOff, FrameHandlerFailureEndsTheEventLoop)
     auto& Fake = dynamic_cast<TFakeCamera&>(Camera.Backend());
     Fake.Modes[TCameraKind::Default] = { { 64, 48, 30, 30, 30 } };
     Camera.SetActive(true);
-    Camera.OnSampleBufferReady = [](TObject*, std::int64_t) {
-        Synchronize([] { throw std::runtime_error("frame pass failed"); });
-    };
+    Camera.OnSampleBufferReady
+        = [](TObject*, std::int64_t) { Synchronize([] { throw std::runtime_error("frame pass failed"); }); };
 
     TBitmap Frame(64, 48);
     std::atomic<bool> Returned { false };

@@ -2,8 +2,8 @@
 
 // The headless platform installed for one test, with an empty form on it.
 
-#include "toolkit/Form.h"
 #include "backends/headless/HeadlessPlatform.h"
+#include "toolkit/Form.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "PlatformFixture.h"
 
-#include "toolkit/Rectangle.h"
 #include "backends/headless/HeadlessWindowHost.h"
+#include "toolkit/Rectangle.h"
 
 #include <functional>
 #include <memory>
@@ -33,9 +33,15 @@ struct TScene {
         R->Name = Name;
         R->SetParentForm(&Form);
         R->SetBounds(X, Y, 100, 100);
-        R->OnMouseDown = [this, Name](TObject*, TMouseButton, TShiftState, float, float) { Log.push_back(Name + ".Down"); };
-        R->OnMouseMove = [this, Name](TObject*, TMouseButton, TShiftState, float, float) { Log.push_back(Name + ".Move"); };
-        R->OnMouseUp = [this, Name](TObject*, TMouseButton, TShiftState, float, float) { Log.push_back(Name + ".Up"); };
+        R->OnMouseDown = [this, Name](TObject*, TMouseButton, TShiftState, float, float) {
+            Log.push_back(Name + ".Down");
+        };
+        R->OnMouseMove = [this, Name](TObject*, TMouseButton, TShiftState, float, float) {
+            Log.push_back(Name + ".Move");
+        };
+        R->OnMouseUp = [this, Name](TObject*, TMouseButton, TShiftState, float, float) {
+            Log.push_back(Name + ".Up");
+        };
         R->OnMouseLeave = [this, Name](TObject*) { Log.push_back(Name + ".Leave"); };
         R->OnClick = [this, Name](TObject*) { Log.push_back(Name + ".Click"); };
         return R;
@@ -69,8 +75,7 @@ void PrintTo(TPointerCase const& Case, std::ostream* Out)
 constexpr auto Right = TMouseButton::Right;
 
 std::vector<TPointerCase> const PointerCases = {
-    { "ClickBeforeRelease", nullptr,
-        { { TKind::Down, 20, 20 }, { TKind::Up, 20, 20 } },
+    { "ClickBeforeRelease", nullptr, { { TKind::Down, 20, 20 }, { TKind::Up, 20, 20 } },
         { "A.Down", "A.Click", "A.Up" } },
     { "LeaveWhileHeldReleasedOverNothing", nullptr,
         { { TKind::Down, 20, 20 }, { TKind::Move, 150, 250 }, { TKind::Up, 150, 250 } },
@@ -79,7 +84,8 @@ std::vector<TPointerCase> const PointerCases = {
         { { TKind::Down, 20, 20 }, { TKind::Move, 250, 20 }, { TKind::Up, 250, 20 } },
         { "A.Down", "A.Leave", "B.Move", "B.Up" } },
     { "LeftAndCameBackStillClicks", nullptr,
-        { { TKind::Down, 20, 20 }, { TKind::Move, 150, 250 }, { TKind::Move, 30, 30 }, { TKind::Up, 30, 30 } },
+        { { TKind::Down, 20, 20 }, { TKind::Move, 150, 250 }, { TKind::Move, 30, 30 },
+            { TKind::Up, 30, 30 } },
         { "A.Down", "A.Leave", "A.Move", "A.Click", "A.Up" } },
     { "ClickHidingTheControlStillGetsMouseUp",
         [](TScene& S) {
@@ -88,32 +94,25 @@ std::vector<TPointerCase> const PointerCases = {
                 S.A->SetVisible(false);
             };
         },
-        { { TKind::Down, 20, 20 }, { TKind::Up, 20, 20 } },
-        { "A.Down", "A.Click", "A.Up" } },
-    { "RightButtonGivesNoClick", nullptr,
-        { { TKind::Down, 20, 20, Right }, { TKind::Up, 20, 20, Right } },
+        { { TKind::Down, 20, 20 }, { TKind::Up, 20, 20 } }, { "A.Down", "A.Click", "A.Up" } },
+    { "RightButtonGivesNoClick", nullptr, { { TKind::Down, 20, 20, Right }, { TKind::Up, 20, 20, Right } },
         { "A.Down", "A.Up" } },
     { "SecondPressOfDoubleClickGivesNoClick", nullptr,
-        { { TKind::Down, 20, 20 }, { TKind::Up, 20, 20 }, { TKind::Down, 20, 20, TMouseButton::Left, true }, { TKind::Up, 20, 20 } },
+        { { TKind::Down, 20, 20 }, { TKind::Up, 20, 20 }, { TKind::Down, 20, 20, TMouseButton::Left, true },
+            { TKind::Up, 20, 20 } },
         { "A.Down", "A.Click", "A.Up", "A.Down", "A.Up" } },
-    { "LaterSiblingIsOnTop", nullptr,
-        { { TKind::Down, 75, 75 }, { TKind::Up, 75, 75 } },
+    { "LaterSiblingIsOnTop", nullptr, { { TKind::Down, 75, 75 }, { TKind::Up, 75, 75 } },
         { "T.Down", "T.Click", "T.Up" } },
     { "BringToFrontRaisesTheControl", [](TScene& S) { S.A->BringToFront(); },
-        { { TKind::Down, 75, 75 }, { TKind::Up, 75, 75 } },
-        { "A.Down", "A.Click", "A.Up" } },
+        { { TKind::Down, 75, 75 }, { TKind::Up, 75, 75 } }, { "A.Down", "A.Click", "A.Up" } },
     { "HitTestOffLetsThePressFallThrough", [](TScene& S) { S.T->SetHitTest(false); },
-        { { TKind::Down, 75, 75 }, { TKind::Up, 75, 75 } },
-        { "A.Down", "A.Click", "A.Up" } },
+        { { TKind::Down, 75, 75 }, { TKind::Up, 75, 75 } }, { "A.Down", "A.Click", "A.Up" } },
     { "HiddenControlLetsThePressFallThrough", [](TScene& S) { S.T->SetVisible(false); },
-        { { TKind::Down, 75, 75 }, { TKind::Up, 75, 75 } },
-        { "A.Down", "A.Click", "A.Up" } },
+        { { TKind::Down, 75, 75 }, { TKind::Up, 75, 75 } }, { "A.Down", "A.Click", "A.Up" } },
     { "OutsideTheUnscaledRectangleNothingIsHit", nullptr,
-        { { TKind::Down, 120, 20 }, { TKind::Up, 120, 20 } },
-        {} },
+        { { TKind::Down, 120, 20 }, { TKind::Up, 120, 20 } }, {} },
     { "ScaledControlTakesPressesInItsDrawnRectangle", [](TScene& S) { S.A->SetScale(1.3f, 1.3f); },
-        { { TKind::Down, 120, 20 }, { TKind::Up, 120, 20 } },
-        { "A.Down", "A.Click", "A.Up" } },
+        { { TKind::Down, 120, 20 }, { TKind::Up, 120, 20 } }, { "A.Down", "A.Click", "A.Up" } },
     { "PressFeedbackThatEnlargesAndRecentresKeepsTheClick",
         [](TScene& S) {
             S.A->OnMouseDown = [&S](TObject*, TMouseButton, TShiftState, float, float) {
@@ -138,9 +137,15 @@ TEST_P(PointerOrder, EventSequence)
         TShiftState Shift;
         Shift.DoubleClick = Step.DoubleClick;
         switch (Step.Kind) {
-        case TKind::Down: Form.HostMouseDown(Step.X, Step.Y, Step.Button, Shift); break;
-        case TKind::Move: Form.HostMouseMove(Step.X, Step.Y, Shift); break;
-        case TKind::Up: Form.HostMouseUp(Step.X, Step.Y, Step.Button, Shift); break;
+        case TKind::Down:
+            Form.HostMouseDown(Step.X, Step.Y, Step.Button, Shift);
+            break;
+        case TKind::Move:
+            Form.HostMouseMove(Step.X, Step.Y, Shift);
+            break;
+        case TKind::Up:
+            Form.HostMouseUp(Step.X, Step.Y, Step.Button, Shift);
+            break;
         }
     }
     EXPECT_EQ(Scene.Log, GetParam().Expected);

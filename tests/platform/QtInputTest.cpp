@@ -31,9 +31,11 @@ TEST_P(KeyMapping, GivesTheVirtualKeyAndTheModifiers)
 INSTANTIATE_TEST_SUITE_P(Cases, KeyMapping,
     ::testing::Values(TKeyCase { "Return", Qt::Key_Return, Qt::NoModifier, VkReturn, {} },
         TKeyCase { "KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier, VkReturn, {} },
-        TKeyCase { "ShiftReturn", Qt::Key_Return, Qt::ShiftModifier, VkReturn, { true, false, false, false } },
+        TKeyCase {
+            "ShiftReturn", Qt::Key_Return, Qt::ShiftModifier, VkReturn, { true, false, false, false } },
         TKeyCase { "AltReturn", Qt::Key_Return, Qt::AltModifier, VkReturn, { false, true, false, false } },
-        TKeyCase { "CtrlReturn", Qt::Key_Return, Qt::ControlModifier, VkReturn, { false, false, true, false } },
+        TKeyCase {
+            "CtrlReturn", Qt::Key_Return, Qt::ControlModifier, VkReturn, { false, false, true, false } },
         TKeyCase { "CtrlAltShiftKeypadEnter", Qt::Key_Enter,
             Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier | Qt::KeypadModifier, VkReturn,
             { true, true, true, false } },

@@ -22,7 +22,9 @@ protected:
         TTimer* Timer = Form.Adopt(std::make_unique<TTimer>(&Form));
         Timer->SetEnabled(false);
         Timer->SetInterval(Interval);
-        Timer->OnTimer = [this, Name](TObject*) { Log.push_back(Name + "@" + std::to_string(Platform.NowMilliseconds() - Start)); };
+        Timer->OnTimer = [this, Name](TObject*) {
+            Log.push_back(Name + "@" + std::to_string(Platform.NowMilliseconds() - Start));
+        };
         Timer->SetEnabled(Enabled);
         return *Timer;
     }
@@ -49,7 +51,9 @@ TEST_F(VirtualClock, TicksComeInTimeOrderAndSameInstantInEnableOrder)
     MakeTimer("Slow", 50);
     MakeTimer("Fast", 20);
     Platform.AdvanceMilliseconds(100);
-    EXPECT_EQ(Log, (std::vector<std::string> { "Fast@20", "Fast@40", "Slow@50", "Fast@60", "Fast@80", "Slow@100", "Fast@100" }));
+    EXPECT_EQ(Log,
+        (std::vector<std::string> {
+            "Fast@20", "Fast@40", "Slow@50", "Fast@60", "Fast@80", "Slow@100", "Fast@100" }));
 }
 
 TEST_F(VirtualClock, ChangesMadeDuringATick)
@@ -59,13 +63,16 @@ TEST_F(VirtualClock, ChangesMadeDuringATick)
         std::vector<std::string> Expected;
     };
     // Timer A (50 ms) does something to timer B (30 ms) at its first tick, at 50 ms.
-    std::vector<std::pair<TCase, std::function<void(TTimer& A, TTimer& B)>>> const Cases = {
+    std::vector<std::pair<TCase, std::function<void(TTimer & A, TTimer & B)>>> const Cases = {
         { { "AStopsItself", { "B@30", "A@50", "B@60", "B@90", "B@120" } },
             [](TTimer& A, TTimer&) { A.SetEnabled(false); } },
         { { "AStopsB", { "B@30", "A@50", "A@100" } }, [](TTimer&, TTimer& B) { B.SetEnabled(false); } },
         // Re-enabled, B's period starts at 50.
         { { "ARestartsB", { "B@30", "A@50", "B@80", "A@100", "B@110" } },
-            [](TTimer&, TTimer& B) { B.SetEnabled(false); B.SetEnabled(true); } },
+            [](TTimer&, TTimer& B) {
+                B.SetEnabled(false);
+                B.SetEnabled(true);
+            } },
         // Enabling an enabled timer keeps its schedule.
         { { "AEnablesRunningB", { "B@30", "A@50", "B@60", "B@90", "A@100", "B@120" } },
             [](TTimer&, TTimer& B) { B.SetEnabled(true); } },
@@ -87,7 +94,9 @@ TEST_F(VirtualClock, ChangesMadeDuringATick)
             if (std::exchange(First, false))
                 Action(A, B);
         };
-        B.OnTimer = [&, Began](TObject*) { Log.push_back("B@" + std::to_string(Platform.NowMilliseconds() - Began)); };
+        B.OnTimer = [&, Began](TObject*) {
+            Log.push_back("B@" + std::to_string(Platform.NowMilliseconds() - Began));
+        };
         Platform.AdvanceMilliseconds(120);
         EXPECT_EQ(Log, Case.Expected);
         A.SetEnabled(false);

@@ -36,7 +36,12 @@ TCodeCase const CodeCases[] = {
     { "SetValueBelowMin", [](TTrackBar& T) { T.SetValue(-3); }, 0, 10, 0, 1 },
     { "MaxBelowValuePullsValueDown", [](TTrackBar& T) { T.SetMax(3); }, 0, 3, 3, 1 },
     { "MinAboveValuePushesValueUp", [](TTrackBar& T) { T.SetMin(6); }, 6, 10, 6, 1 },
-    { "RangeStillHoldingValue", [](TTrackBar& T) { T.SetMax(8); T.SetMin(2); }, 2, 8, 5, 0 },
+    { "RangeStillHoldingValue",
+        [](TTrackBar& T) {
+            T.SetMax(8);
+            T.SetMin(2);
+        },
+        2, 8, 5, 0 },
     { "MinAboveMaxMovesMax", [](TTrackBar& T) { T.SetMin(12); }, 12, 12, 12, 1 },
     { "MaxBelowMinMovesMin", [](TTrackBar& T) { T.SetMax(-1); }, -1, -1, -1, 1 },
 };

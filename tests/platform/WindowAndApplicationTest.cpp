@@ -2,8 +2,8 @@
 
 #include "PlatformFixture.h"
 
-#include "toolkit/Application.h"
 #include "backends/headless/HeadlessWindowHost.h"
+#include "toolkit/Application.h"
 
 #include <stdexcept>
 
@@ -28,9 +28,16 @@ TEST_F(PlatformFixture, HeadlessWindowAnswersLikeADesktopWindowSystem)
     };
     TStep const Steps[] = {
         { "client size", [&] { Form.SetClientSize(640, 480); }, 640, 480, 0, 0, 656, 519, 1 },
-        { "centred first show", [&] { Form.Position = TFormPosition::DesktopCenter; Form.Show(); }, 640, 480, 72, 40, 656, 519, 2 },
-        { "maximised with border", [&] { Form.SetWindowState(TWindowState::Maximized); }, 784, 561, 0, 0, 800, 600, 3 },
-        { "maximised without border", [&] { Form.SetBorderStyle(TBorderStyle::None); }, 784, 554, 0, 0, 800, 600, 4 },
+        { "centred first show",
+            [&] {
+                Form.Position = TFormPosition::DesktopCenter;
+                Form.Show();
+            },
+            640, 480, 72, 40, 656, 519, 2 },
+        { "maximised with border", [&] { Form.SetWindowState(TWindowState::Maximized); }, 784, 561, 0, 0, 800,
+            600, 3 },
+        { "maximised without border", [&] { Form.SetBorderStyle(TBorderStyle::None); }, 784, 554, 0, 0, 800,
+            600, 4 },
         { "border back", [&] { Form.SetBorderStyle(TBorderStyle::Sizeable); }, 784, 561, 0, 0, 800, 600, 5 },
         { "restored", [&] { Form.SetWindowState(TWindowState::Normal); }, 640, 480, 72, 40, 656, 519, 6 },
         { "outer width", [&] { Form.SetWidth(700); }, 684, 480, 72, 40, 700, 519, 7 },
