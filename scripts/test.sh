@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: first the whole suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the camera and hand-off tests under
+# Installs what is missing, checks the formatting, builds, and runs every test: first the whole
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer, and the camera and hand-off tests under
 # ThreadSanitizer, then each fuzz target briefly (clang, libFuzzer), then the whole suite on the
 # Release build, whose ctest summary closes the run.
 # Exits non-zero if anything failed.
@@ -11,6 +11,12 @@ jobs=$(nproc)
 
 failed=0
 configure() { cmake -S "$root" -B "$1" -G Ninja "${@:2}" >/dev/null || exit 1; }
+
+echo "== Formatting (.clang-format)"
+if ! (cd "$root" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror); then
+  echo "formatting differs from .clang-format: run clang-format -i on the files named above" >&2
+  failed=1
+fi
 
 # Every option the stages rely on is set here: a build folder configured before (scripts/run.sh
 # turns the tests off in build/) must not keep a stage from building and running its tests, and
