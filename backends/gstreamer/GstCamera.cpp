@@ -174,8 +174,8 @@ void TGstCamera::SetActive(bool Active)
     ++FGeneration;
     FStopRequested.store(false);
     FActive.store(true);
-    FThread = std::thread(&TGstCamera::CaptureLoop, this,
-        TRun { FPipeline.get(), FSink, FBus.get(), FGeneration }, std::move(First));
+    FThread = std::thread(
+        &TGstCamera::CaptureLoop, this, TRun { FSink, FBus.get(), FGeneration }, std::move(First));
 }
 
 void TGstCamera::SetKind(TCameraKind Kind)

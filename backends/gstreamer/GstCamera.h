@@ -62,7 +62,6 @@ public:
 private:
     // The running pipeline's parts the capture thread uses; the pipeline owns the elements.
     struct TRun {
-        GstElement* Pipeline = nullptr;
         GstElement* Sink = nullptr;
         GstBus* Bus = nullptr;
         std::uint64_t Generation = 0;
