@@ -1,7 +1,5 @@
-// Frame conversion with libyuv. Unmirrored, one libyuv call converts the whole frame into the
-// bitmap. Mirrored, each row is converted into a line buffer that stays in the processor's cache
-// and mirrored from there into the bitmap, so memory still sees one read of the frame and one
-// write of the bitmap.
+// Frame conversion with libyuv: one libyuv call per run of rows, or, mirrored, per row pair
+// through a line buffer.
 
 #include "graphics/FrameConvert.h"
 
@@ -35,8 +33,14 @@ int ConvertRows(
         = [&Frame](int Plane, std::int32_t Y) { return Frame.Data[Plane] + Y * Frame.Stride[Plane]; };
     auto const Stride = [&Frame](int Plane) { return static_cast<int>(Frame.Stride[Plane]); };
     libyuv::YuvConstants const* const Constants = ConstantsOf(Frame.Matrix, Frame.FullRange);
-    // 4:2:0 chroma rows serve two rows each; a run that starts on an odd row begins with the
-    // second half of a pair, which libyuv sees as a one-row run.
+    // 4:2:0 chroma rows serve two rows each, and libyuv takes a run's first row as the first of a
+    // pair: a run that starts on an odd row converts that row alone first.
+    bool const Chroma420 = Frame.Format == TFrameFormat::Nv12 || Frame.Format == TFrameFormat::I420;
+    if (Chroma420 && First % 2 == 1 && Count > 1) {
+        if (int const Result = ConvertRows(Frame, First, 1, Target, TargetStride); Result != 0)
+            return Result;
+        return ConvertRows(Frame, First + 1, Count - 1, Target + TargetStride, TargetStride);
+    }
     std::int32_t const HalfFirst = First / 2;
     switch (Frame.Format) {
     case TFrameFormat::Bgra:
@@ -60,43 +64,68 @@ int ConvertRows(
 }
 
 // BGRx leaves the fourth byte undefined; the bitmap is opaque.
-void MakeOpaque(TBitmap& Bitmap)
+void MakeOpaque(std::uint32_t* Pixels, std::size_t Count)
 {
-    std::uint32_t* const Pixels = Bitmap.Bits();
-    std::size_t const Count
-        = static_cast<std::size_t>(Bitmap.Width()) * static_cast<std::size_t>(Bitmap.Height());
     for (std::size_t Index = 0; Index < Count; ++Index)
         Pixels[Index] |= 0xFF000000u;
+}
+
+bool IsConvertible(TFramePlanes const& Frame)
+{
+    return Frame.Width > 0 && Frame.Height > 0 && Frame.Data[0] != nullptr;
 }
 
 } // namespace
 
 bool ConvertFrame(TFramePlanes const& Frame, TBitmap& Bitmap, bool Mirror)
 {
-    if (Frame.Width <= 0 || Frame.Height <= 0 || Frame.Data[0] == nullptr)
+    if (!IsConvertible(Frame))
         return false;
     if (Frame.Format == TFrameFormat::Bgra || Frame.Format == TFrameFormat::Bgrx) {
         // The bitmap's own copy streams large frames past the cache.
         Bitmap.CopyFrom(Frame.Data[0], Frame.Width, Frame.Height, Frame.Stride[0], Mirror);
         if (Frame.Format == TFrameFormat::Bgrx)
-            MakeOpaque(Bitmap);
+            MakeOpaque(Bitmap.Bits(),
+                static_cast<std::size_t>(Frame.Width) * static_cast<std::size_t>(Frame.Height));
         return true;
     }
     Bitmap.SetSizeForOverwrite(Frame.Width, Frame.Height);
-    auto* const Target = reinterpret_cast<std::uint8_t*>(Bitmap.Bits());
-    int const TargetStride = Frame.Width * 4;
-    if (!Mirror)
-        return ConvertRows(Frame, 0, Frame.Height, Target, TargetStride) == 0;
+    return ConvertFrameRows(Frame, 0, Frame.Height, Bitmap.Bits(), Mirror);
+}
 
-    // Two rows per step keep a 4:2:0 chroma row to one call.
+bool ConvertFrameRows(
+    TFramePlanes const& Frame, std::int32_t First, std::int32_t Count, std::uint32_t* Target, bool Mirror)
+{
+    if (!IsConvertible(Frame) || First < 0 || Count <= 0 || First + Count > Frame.Height)
+        return false;
+    auto* const Bytes = reinterpret_cast<std::uint8_t*>(Target);
+    int const TargetStride = Frame.Width * 4;
+    std::size_t const Pixels = static_cast<std::size_t>(Frame.Width) * static_cast<std::size_t>(Count);
+    if (Frame.Format == TFrameFormat::Bgra || Frame.Format == TFrameFormat::Bgrx) {
+        std::uint8_t const* const Source = Frame.Data[0] + First * Frame.Stride[0];
+        int const SourceStride = static_cast<int>(Frame.Stride[0]);
+        if (Mirror)
+            libyuv::ARGBMirror(Source, SourceStride, Bytes, TargetStride, Frame.Width, Count);
+        else
+            libyuv::ARGBCopy(Source, SourceStride, Bytes, TargetStride, Frame.Width, Count);
+        if (Frame.Format == TFrameFormat::Bgrx)
+            MakeOpaque(Target, Pixels);
+        return true;
+    }
+    if (!Mirror)
+        return ConvertRows(Frame, First, Count, Bytes, TargetStride) == 0;
+
+    // Mirrored: each row pair is converted into a line buffer that stays in the processor's cache
+    // and mirrored from there, so memory still sees one read of the frame and one write of the
+    // target. Two rows per step keep a 4:2:0 chroma row to one call.
     thread_local std::vector<std::uint8_t> Line;
     Line.resize(static_cast<std::size_t>(TargetStride) * 2);
-    for (std::int32_t Y = 0; Y < Frame.Height; Y += 2) {
-        std::int32_t const Count = Frame.Height - Y >= 2 ? 2 : 1;
-        if (ConvertRows(Frame, Y, Count, Line.data(), TargetStride) != 0)
+    for (std::int32_t Y = 0; Y < Count; Y += 2) {
+        std::int32_t const Rows = Count - Y >= 2 ? 2 : 1;
+        if (ConvertRows(Frame, First + Y, Rows, Line.data(), TargetStride) != 0)
             return false;
         libyuv::ARGBMirror(
-            Line.data(), TargetStride, Target + Y * TargetStride, TargetStride, Frame.Width, Count);
+            Line.data(), TargetStride, Bytes + Y * TargetStride, TargetStride, Frame.Width, Rows);
     }
     return true;
 }

@@ -39,4 +39,11 @@ struct TFramePlanes {
 // False (Bitmap unchanged) for an empty frame or a conversion libyuv refuses.
 bool ConvertFrame(TFramePlanes const& Frame, TBitmap& Bitmap, bool Mirror);
 
+// Rows [First, First + Count) of Frame as opaque BGRA into Target (Count packed rows of
+// Frame.Width pixels), mirrored left-right when Mirror. The rows come out as the whole frame's
+// conversion gives them, whatever the run. False (Target undefined) for an empty frame, rows outside it or a
+// conversion libyuv refuses.
+bool ConvertFrameRows(
+    TFramePlanes const& Frame, std::int32_t First, std::int32_t Count, std::uint32_t* Target, bool Mirror);
+
 } // namespace Zelvane

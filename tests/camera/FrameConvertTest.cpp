@@ -1,8 +1,9 @@
 // Camera frames converted into the bitmap: every format, against the textbook Y'CbCr equations
 // within the rounding of libyuv's fixed-point arithmetic, at odd sizes, with padded rows, mirrored
-// and not.
+// and not; and taken band by band, against the whole frame's conversion.
 
 #include "graphics/FrameConvert.h"
+#include "graphics/FrameBands.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,46 @@ TEST_P(FrameConvertTest, EveryPixelMatchesTheEquationsPlainAndMirrored)
             }
         }
         EXPECT_LE(Worst, GetParam().Tolerance) << (Mirror ? "mirrored" : "plain") << ", worst at " << Where;
+    }
+}
+
+// Taken band by band, in bands of any even height or from any row on, the frame must give the
+// bitmap the whole frame's conversion gives, pixel for pixel.
+TEST_P(FrameConvertTest, BandByBandEqualsTheWholeFrame)
+{
+    TNoiseFrame const Frame(GetParam());
+    std::int32_t const Width = Frame.Planes.Width;
+    std::int32_t const Height = Frame.Planes.Height;
+    for (bool const Mirror : { false, true }) {
+        TBitmap Whole;
+        ASSERT_TRUE(ConvertFrame(Frame.Planes, Whole, Mirror));
+        std::vector<std::uint32_t> const Expected(Whole.Bits(), Whole.Bits() + Width * Height);
+        auto const Matches = [&](TBitmap const& Bitmap) {
+            return Bitmap.Width() == Width && Bitmap.Height() == Height
+                && std::equal(Expected.begin(), Expected.end(), Bitmap.Bits());
+        };
+        // Every band stored, and the rest left to Finish after the first band.
+        for (std::int32_t const BandRows : { 2, 4 })
+            for (bool const FinishEarly : { false, true }) {
+                TBitmap Banded(3, 3);
+                TFrameBands Bands(Frame.Planes, Banded, Mirror, BandRows);
+                std::int32_t Row = 0;
+                for (TFrameBand Band = Bands.Next(); Band.Count > 0; Band = Bands.Next()) {
+                    ASSERT_EQ(Band.First, Row);
+                    Row += Band.Count;
+                    Bands.Store(Band);
+                    if (FinishEarly)
+                        break;
+                }
+                Bands.Finish();
+                EXPECT_TRUE(Matches(Banded)) << (Mirror ? "mirrored" : "plain") << ", bands of " << BandRows
+                                             << (FinishEarly ? ", finished early" : "");
+            }
+        // A run of rows that starts on an odd row (the second of a 4:2:0 pair).
+        std::vector<std::uint32_t> Rest(static_cast<std::size_t>(Width * (Height - 1)));
+        ASSERT_TRUE(ConvertFrameRows(Frame.Planes, 1, Height - 1, Rest.data(), Mirror));
+        EXPECT_TRUE(std::equal(Rest.begin(), Rest.end(), Expected.begin() + Width))
+            << (Mirror ? "mirrored" : "plain") << ", from row 1";
     }
 }
 
