@@ -219,5 +219,59 @@ INSTANTIATE_TEST_SUITE_P(Variants, MotionKernelTest,
         TVariant { "Sse2", ComputeMotionSse2, false }, TVariant { "Avx2", ComputeMotionAvx2, true }),
     [](testing::TestParamInfo<TVariant> const& Info) { return std::string(Info.param.Name); });
 
+// The motion step that stores the current row on the way: the row and the motion picture must be
+// what a copy (or a reversed copy) followed by the reference gives, for every length around the
+// vector width, with the stored row starting anywhere within a vector, streamed or not.
+using TStoringFunction = void (*)(
+    std::uint32_t const*, bool, bool, std::uint32_t*, std::uint32_t const*, std::uint32_t*, std::size_t);
+
+TEST(MotionStoringRow, EqualsTheStoreThenTheReference)
+{
+    struct TStoringVariant {
+        char const* Name;
+        TStoringFunction Function;
+        bool NeedsAvx2;
+    };
+    TStoringVariant const Variants[]
+        = { { "Dispatched", ComputeMotionStoringRow, false }, { "Avx2", ComputeMotionStoringRowAvx2, true } };
+    std::mt19937 Generator(11);
+    std::vector<std::uint32_t> Source(200), Previous(200);
+    for (std::size_t I = 0; I < Source.size(); ++I) {
+        Source[I] = Generator();
+        Previous[I] = Generator();
+    }
+    for (TStoringVariant const& Variant : Variants) {
+        if (Variant.NeedsAvx2 && !CpuHasAvx2())
+            continue;
+        for (std::size_t Width : { 1, 7, 8, 9, 15, 16, 17, 31, 64, 67, 190 })
+            for (std::size_t Offset = 0; Offset < 8; ++Offset)
+                for (bool const Mirror : { false, true })
+                    for (bool const Stream : { false, true }) {
+                        // 32-byte aligned storage, then Offset pixels in.
+                        alignas(32) std::array<std::uint32_t, 208> Current {};
+                        std::vector<std::uint32_t> Motion(Width), Expected(Width), ExpectedMotion(Width);
+                        if (Mirror)
+                            std::reverse_copy(Source.begin(), Source.begin() + Width, Expected.begin());
+                        else
+                            std::copy(Source.begin(), Source.begin() + Width, Expected.begin());
+                        ComputeMotionReference(
+                            Expected.data(), Previous.data(), ExpectedMotion.data(), Width);
+                        Variant.Function(Source.data(), Mirror, Stream, Current.data() + Offset,
+                            Previous.data(), Motion.data(), Width);
+                        EndStreamingStores();
+                        SCOPED_TRACE(std::string(Variant.Name) + " width " + std::to_string(Width)
+                            + " offset " + std::to_string(Offset) + (Mirror ? " mirrored" : "")
+                            + (Stream ? " streamed" : ""));
+                        ASSERT_TRUE(std::equal(Expected.begin(), Expected.end(), Current.begin() + Offset));
+                        ASSERT_EQ(Motion, ExpectedMotion);
+                        // Nothing written around the row.
+                        ASSERT_TRUE(std::all_of(
+                            Current.begin(), Current.begin() + Offset, [](auto P) { return P == 0; }));
+                        ASSERT_TRUE(std::all_of(
+                            Current.begin() + Offset + Width, Current.end(), [](auto P) { return P == 0; }));
+                    }
+    }
+}
+
 } // namespace
 } // namespace Zelvane
