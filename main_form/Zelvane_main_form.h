@@ -194,8 +194,10 @@ private:
     void IconRelease(TRectangle* Icon, std::int32_t PressId, TIconPlacement const& Placement);
     void LayoutIcon(TRectangle* Icon, TIconPlacement& Placement, double Fx, double Fy);
     // Snake view: the motion picture of CameraBitmap against PreviousBitmap into MotionBitmap,
-    // made band by band as the draw into the output reaches it.
-    void DrawMotionPicture();
+    // made band by band as the draw into the output reaches it. With Frame, CameraBitmap is still
+    // being converted from it, and each band of the motion picture is made from the band of the
+    // frame converted for it.
+    void DrawMotionPicture(ICameraFrame* Frame);
     // Draws Picture into OutputRect (clearing the bars first when asked); Rows, if given, makes
     // Picture's rows as the draw reaches them.
     void DrawPicture(TBitmap const& Picture, ISourceRows* Rows = nullptr);

@@ -5,14 +5,25 @@
 // (platform/headless). All calls but the frame copy come from the main thread.
 
 #include "graphics/Bitmap.h"
+#include "graphics/FrameBands.h"
 #include "platform/Types.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Zelvane {
+
+// The frame of a frame-ready call, held open for conversion into a bitmap band by band (see
+// ICameraBackend::OpenSampleBuffer). It holds the camera's buffer: let it go before that call
+// returns.
+class ICameraFrame {
+public:
+    virtual ~ICameraFrame() = default;
+    virtual TFrameBands& Bands() = 0;
+};
 
 class ICameraBackend {
 public:
@@ -37,10 +48,17 @@ public:
     // The mode in force (the one asked for, or the device's choice before any).
     virtual TVideoCaptureSetting CaptureSetting() const = 0;
 
-    // Copies the frame the current frame-ready call was raised for into Bitmap, which takes its
-    // size, mirrored left-right when Mirror is set. Valid only while that call runs (on the
-    // capture thread or in a hand-off from it); does nothing while inactive or without a frame.
-    virtual void SampleBufferToBitmap(TBitmap& Bitmap, bool Mirror) = 0;
+    // Opens the frame the current frame-ready call was raised for, for conversion into Bitmap,
+    // which takes its size now, mirrored left-right when Mirror is set; the rows are converted as
+    // the frame's bands are asked for. Valid only while that call runs (on the capture thread or
+    // in a hand-off from it); nullptr while inactive or without a frame.
+    virtual std::unique_ptr<ICameraFrame> OpenSampleBuffer(TBitmap& Bitmap, bool Mirror) = 0;
+    // The same frame converted into Bitmap at once; nothing while inactive or without a frame.
+    void SampleBufferToBitmap(TBitmap& Bitmap, bool Mirror)
+    {
+        if (std::unique_ptr<ICameraFrame> Frame = OpenSampleBuffer(Bitmap, Mirror))
+            Frame->Bands().Finish();
+    }
 
     // For measurements: the steady-clock time in nanoseconds at which the frame of the current
     // frame-ready call left its source, or 0 when the backend cannot tell. Valid like

@@ -128,4 +128,9 @@ void TCameraComponent::SampleBufferToBitmap(
         FBackend->SampleBufferToBitmap(Bitmap, Mirror);
 }
 
+std::unique_ptr<ICameraFrame> TCameraComponent::OpenSampleBuffer(TBitmap& Bitmap, bool Mirror)
+{
+    return FBackend ? FBackend->OpenSampleBuffer(Bitmap, Mirror) : nullptr;
+}
+
 } // namespace Zelvane

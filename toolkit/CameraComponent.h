@@ -12,6 +12,7 @@
 namespace Zelvane {
 
 class ICameraBackend;
+class ICameraFrame;
 
 enum class TVideoCaptureSettingPriority { Resolution, FrameRate };
 
@@ -34,6 +35,9 @@ public:
     // Within a frame-ready event: copies its frame into Bitmap (taking its size), optionally
     // mirrored left-right. Nothing while inactive.
     void SampleBufferToBitmap(TBitmap& Bitmap, bool SetSize, bool Mirror = false);
+    // The same frame opened for conversion band by band (see ICameraBackend::OpenSampleBuffer);
+    // nullptr while inactive.
+    std::unique_ptr<ICameraFrame> OpenSampleBuffer(TBitmap& Bitmap, bool Mirror);
 
     // Raised on the capture thread for each frame. An exception it throws ends the event loop like
     // one from any other handler.

@@ -3,6 +3,7 @@
 
 #include "main_form/Zelvane_main_form.h"
 
+#include "platform/CameraBackend.h"
 #include "toolkit/HandOff.h"
 #include "vision/MotionKernel.h"
 
@@ -33,6 +34,9 @@ void TZelvaneMainForm::GetImageFromCamera()
     if (!CameraComponent->Active())
         return;
 
+    // The frame still to be converted into CameraBitmap, band by band as the pass needs it; none
+    // once CameraBitmap holds the whole frame.
+    std::unique_ptr<ICameraFrame> Frame;
     if (FirstFrame) {
         // The very first frame seeds the comparison as delivered, before any mirroring.
         CameraComponent->SampleBufferToBitmap(*CameraBitmap, true);
@@ -42,20 +46,30 @@ void TZelvaneMainForm::GetImageFromCamera()
         if (FrontCamera)
             Synchronize([this] { FlipFromCameraBitmap(); });
     } else {
-        // Mirroring while copying reads and writes the frame once instead of twice.
-        CameraComponent->SampleBufferToBitmap(*CameraBitmap, true, FrontCamera);
+        // Mirroring while converting reads and writes the frame once instead of twice.
+        Frame = CameraComponent->OpenSampleBuffer(*CameraBitmap, FrontCamera);
+        if (Frame && !Frame->Bands().Valid())
+            Frame.reset();
         // A frame of a new size (another mode or camera) starts the comparison afresh, so the walk
         // below never leaves a bitmap.
         if (!SameSize(*CameraBitmap, *PreviousBitmap)) {
+            if (Frame)
+                Frame->Bands().Finish();
+            Frame.reset();
             PreviousBitmap->Assign(*CameraBitmap);
             MotionBitmap->Assign(*CameraBitmap);
         }
     }
 
-    if (SnakeVision)
-        DrawMotionPicture();
-    else
+    if (SnakeVision) {
+        DrawMotionPicture(Frame.get());
+    } else {
+        if (Frame)
+            Frame->Bands().Finish();
         DrawPicture(*CameraBitmap);
+    }
+    // Every row is converted by now; the camera's buffer goes back before the hand-off ends.
+    Frame.reset();
 
     // The next pass compares with this frame. CameraBitmap is overwritten by the next copy, so the
     // two buffers are exchanged rather than copied.
@@ -69,41 +83,68 @@ void TZelvaneMainForm::FlipFromCameraBitmap()
 
 // The motion picture of one frame, made a band of rows at a time as the scaler asks for rows: the
 // scaler then reads each band of the motion picture while it is still in the cache, instead of
-// reading the whole picture back from memory after the kernel has written it out.
+// reading the whole picture back from memory after the kernel has written it out. With a frame
+// still to be taken, the kernel reads each band of it where it is (the camera's buffer, or the
+// band just converted, in the cache) and stores it into CameraBitmap in the same loop, rather than
+// reading back a CameraBitmap converted beforehand.
 class TMotionRows final : public ISourceRows {
 public:
-    TMotionRows(TBitmapData const& Current, TBitmapData const& Previous, TBitmapData const& Motion)
+    TMotionRows(TBitmapData const& Current, TBitmapData const& Previous, TBitmapData const& Motion,
+        TFrameBands* Frame)
         : FCurrent(Current)
         , FPrevious(Previous)
         , FMotion(Motion)
+        , FFrame(Frame)
+        , FStream(static_cast<std::size_t>(Current.Width) * static_cast<std::size_t>(Current.Height) * 4
+              >= StreamingStoreBytes)
     {
     }
 
     void Need(std::int32_t Rows) override
     {
-        if (Rows <= FDone)
-            return;
-        // Whole bands: one kernel call per few rows keeps the calls cheap and the band small
-        // enough to stay in the cache until the scaler has read it.
-        std::int32_t const Until = std::min(FCurrent.Height, std::max(Rows, FDone + BandRows));
-        std::size_t const Width = static_cast<std::size_t>(FCurrent.Width);
-        ComputeMotion(FCurrent.Scanline(FDone), FPrevious.Scanline(FDone), FMotion.Scanline(FDone),
-            Width * static_cast<std::size_t>(Until - FDone));
-        FDone = Until;
+        Rows = std::min(Rows, FCurrent.Height);
+        while (FDone < Rows) {
+            if (FFrame) {
+                // The frame's band is stored into CameraBitmap by the same loop that reads it for
+                // the motion picture.
+                TFrameBand const Band = FFrame->Next();
+                if (Band.Count <= 0)
+                    return;
+                std::size_t const Width = static_cast<std::size_t>(FCurrent.Width);
+                for (std::int32_t Row = 0; Row < Band.Count; ++Row) {
+                    std::int32_t const Y = Band.First + Row;
+                    ComputeMotionStoringRow(Band.Pixels + Row * Band.StrideInPixels, Band.Mirror, FStream,
+                        FCurrent.Scanline(Y), FPrevious.Scanline(Y), FMotion.Scanline(Y), Width);
+                }
+                if (FStream)
+                    EndStreamingStores();
+                FDone += Band.Count;
+                continue;
+            }
+            std::int32_t const Count = std::min(BandRows, FCurrent.Height - FDone);
+            ComputeMotion(FCurrent.Scanline(FDone), FPrevious.Scanline(FDone), FMotion.Scanline(FDone),
+                static_cast<std::size_t>(FCurrent.Width) * static_cast<std::size_t>(Count));
+            FDone += Count;
+        }
     }
 
     // The rows the draw did not need (outside the source rectangle, or skipped when scaling down).
     void Finish() { Need(FCurrent.Height); }
 
 private:
+    // Rows per kernel call without a frame: few enough for the band to stay in the cache until the
+    // scaler has read it.
     static constexpr std::int32_t BandRows = 8;
     TBitmapData const& FCurrent;
     TBitmapData const& FPrevious;
     TBitmapData const& FMotion;
+    TFrameBands* FFrame;
+    // CameraBitmap is not read again before the next frame: a large one is stored past the cache.
+    bool FStream;
     std::int32_t FDone = 0;
 };
 
-void TZelvaneMainForm::DrawMotionPicture()
+void TZelvaneMainForm::DrawMotionPicture(ICameraFrame* Frame)
 {
     TBitmapData Current, Previous, Motion;
     bool const CurrentMapped = CameraBitmap->Map(TMapAccess::Read, Current);
@@ -111,11 +152,14 @@ void TZelvaneMainForm::DrawMotionPicture()
     bool const MotionMapped = MotionBitmap->Map(TMapAccess::Write, Motion);
     if (CurrentMapped && PreviousMapped && MotionMapped && SameSize(*CameraBitmap, *PreviousBitmap)
         && SameSize(*CameraBitmap, *MotionBitmap)) {
-        TMotionRows Rows(Current, Previous, Motion);
+        TMotionRows Rows(Current, Previous, Motion, Frame ? &Frame->Bands() : nullptr);
         DrawPicture(*MotionBitmap, &Rows);
         Rows.Finish();
-    } else
+    } else {
+        if (Frame)
+            Frame->Bands().Finish();
         DrawPicture(*MotionBitmap);
+    }
     if (MotionMapped)
         MotionBitmap->Unmap(Motion);
     if (PreviousMapped)

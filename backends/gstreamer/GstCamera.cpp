@@ -58,6 +58,46 @@ std::optional<TFrameFormat> FrameFormatOf(GstVideoFormat Format)
     }
 }
 
+// A frame kept mapped for reading while its bands are converted. Its own reference to the sample
+// keeps the buffer alive whatever the capture thread does with the current frame meanwhile.
+class TGstCameraFrame final : public ICameraFrame {
+public:
+    TGstCameraFrame(TGstSampleRef Sample, GstVideoInfo const& Info)
+        : FSample(std::move(Sample))
+        , FMapping(Info, gst_sample_get_buffer(FSample.get()))
+    {
+    }
+
+    bool Mapped() const { return FMapping.Mapped(); }
+
+    // Straight from the camera's (or the decoder's) format into the bitmap, mirrored on the way.
+    void Open(TFrameFormat Format, TBitmap& Bitmap, bool Mirror)
+    {
+        GstVideoFrame const& Frame = FMapping.Frame();
+        TFramePlanes Planes;
+        Planes.Format = Format;
+        Planes.Width = GST_VIDEO_FRAME_WIDTH(&Frame);
+        Planes.Height = GST_VIDEO_FRAME_HEIGHT(&Frame);
+        for (guint Plane = 0; Plane < GST_VIDEO_FRAME_N_PLANES(&Frame) && Plane < 3; ++Plane) {
+            Planes.Data[Plane] = static_cast<std::uint8_t const*>(GST_VIDEO_FRAME_PLANE_DATA(&Frame, Plane));
+            Planes.Stride[Plane] = GST_VIDEO_FRAME_PLANE_STRIDE(&Frame, Plane);
+        }
+        GstVideoColorimetry const& Colorimetry = GST_VIDEO_INFO_COLORIMETRY(&Frame.info);
+        Planes.Matrix = Colorimetry.matrix == GST_VIDEO_COLOR_MATRIX_BT709 ? TYuvMatrix::Bt709
+            : Colorimetry.matrix == GST_VIDEO_COLOR_MATRIX_BT2020          ? TYuvMatrix::Bt2020
+                                                                           : TYuvMatrix::Bt601;
+        Planes.FullRange = Colorimetry.range == GST_VIDEO_COLOR_RANGE_0_255;
+        FBands.emplace(Planes, Bitmap, Mirror);
+    }
+
+    TFrameBands& Bands() override { return *FBands; }
+
+private:
+    TGstSampleRef FSample;
+    TGstMappedVideoFrame FMapping;
+    std::optional<TFrameBands> FBands;
+};
+
 // Links a pad that decodebin exposes to the converter (the first video pad wins).
 void LinkDecodedPad(GstElement* /*Decoder*/, GstPad* Pad, gpointer Converter)
 {
@@ -213,42 +253,32 @@ TVideoCaptureSetting TGstCamera::CaptureSetting() const
     return Modes.empty() ? TVideoCaptureSetting {} : Modes.front();
 }
 
-void TGstCamera::SampleBufferToBitmap(TBitmap& Bitmap, bool Mirror)
+std::unique_ptr<ICameraFrame> TGstCamera::OpenSampleBuffer(TBitmap& Bitmap, bool Mirror)
 {
-    std::lock_guard Lock(FFrameLock);
-    if (!FActive.load() || !FCurrent) {
-        return;
+    TGstSampleRef Sample;
+    {
+        std::lock_guard Lock(FFrameLock);
+        if (!FActive.load() || !FCurrent) {
+            return nullptr;
+        }
+        Sample.reset(gst_sample_ref(FCurrent.get()));
     }
-    GstCaps* Caps = gst_sample_get_caps(FCurrent.get());
-    GstBuffer* Buffer = gst_sample_get_buffer(FCurrent.get());
+    GstCaps* Caps = gst_sample_get_caps(Sample.get());
+    GstBuffer* Buffer = gst_sample_get_buffer(Sample.get());
     GstVideoInfo Info;
     if (Caps == nullptr || Buffer == nullptr || !gst_video_info_from_caps(&Info, Caps)) {
-        return;
+        return nullptr;
     }
     std::optional<TFrameFormat> const Format = FrameFormatOf(GST_VIDEO_INFO_FORMAT(&Info));
     if (!Format) {
-        return;
+        return nullptr;
     }
-    TGstMappedVideoFrame Frame(Info, Buffer);
-    if (!Frame.Mapped()) {
-        return;
+    auto Frame = std::make_unique<TGstCameraFrame>(std::move(Sample), Info);
+    if (!Frame->Mapped()) {
+        return nullptr;
     }
-    // Straight from the camera's (or the decoder's) format into the bitmap, mirrored on the way.
-    TFramePlanes Planes;
-    Planes.Format = *Format;
-    Planes.Width = GST_VIDEO_FRAME_WIDTH(&Frame.Frame());
-    Planes.Height = GST_VIDEO_FRAME_HEIGHT(&Frame.Frame());
-    for (guint Plane = 0; Plane < GST_VIDEO_FRAME_N_PLANES(&Frame.Frame()) && Plane < 3; ++Plane) {
-        Planes.Data[Plane]
-            = static_cast<std::uint8_t const*>(GST_VIDEO_FRAME_PLANE_DATA(&Frame.Frame(), Plane));
-        Planes.Stride[Plane] = GST_VIDEO_FRAME_PLANE_STRIDE(&Frame.Frame(), Plane);
-    }
-    GstVideoColorimetry const& Colorimetry = GST_VIDEO_INFO_COLORIMETRY(&Info);
-    Planes.Matrix = Colorimetry.matrix == GST_VIDEO_COLOR_MATRIX_BT709 ? TYuvMatrix::Bt709
-        : Colorimetry.matrix == GST_VIDEO_COLOR_MATRIX_BT2020          ? TYuvMatrix::Bt2020
-                                                                       : TYuvMatrix::Bt601;
-    Planes.FullRange = Colorimetry.range == GST_VIDEO_COLOR_RANGE_0_255;
-    ConvertFrame(Planes, Bitmap, Mirror);
+    Frame->Open(*Format, Bitmap, Mirror);
+    return Frame;
 }
 
 std::int64_t TGstCamera::FrameSourceTime()

@@ -49,7 +49,7 @@ public:
     std::vector<TVideoCaptureSetting> AvailableCaptureSettings() override;
     void SetCaptureSetting(TVideoCaptureSetting const& Setting) override;
     TVideoCaptureSetting CaptureSetting() const override;
-    void SampleBufferToBitmap(TBitmap& Bitmap, bool Mirror) override;
+    std::unique_ptr<ICameraFrame> OpenSampleBuffer(TBitmap& Bitmap, bool Mirror) override;
     std::string Name() const override { return FSource->Name(); }
     // The source's own stamp (see SourceTimeCaps) when it has one, else the pipeline's base time
     // plus the frame's timestamp: the system clock GStreamer runs on is the steady clock.

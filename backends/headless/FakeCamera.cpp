@@ -59,12 +59,29 @@ void TFakeCamera::SetCaptureSetting(TVideoCaptureSetting const& Setting)
     FSetting = Setting;
 }
 
-void TFakeCamera::SampleBufferToBitmap(TBitmap& Bitmap, bool Mirror)
+std::unique_ptr<ICameraFrame> TFakeCamera::OpenSampleBuffer(TBitmap& Bitmap, bool Mirror)
 {
     if (!FActive || !FCurrent || FCurrent->IsEmpty())
-        return;
-    Bitmap.CopyFrom(reinterpret_cast<std::uint8_t const*>(FCurrent->Bits()), FCurrent->Width(),
-        FCurrent->Height(), static_cast<std::ptrdiff_t>(FCurrent->Width()) * 4, Mirror);
+        return nullptr;
+    // The delivered bitmap is the frame: BGRA, rows packed.
+    class TFrame final : public ICameraFrame {
+    public:
+        TFrame(TFramePlanes const& Planes, TBitmap& Bitmap, bool Mirror)
+            : FBands(Planes, Bitmap, Mirror)
+        {
+        }
+        TFrameBands& Bands() override { return FBands; }
+
+    private:
+        TFrameBands FBands;
+    };
+    TFramePlanes Planes;
+    Planes.Format = TFrameFormat::Bgra;
+    Planes.Width = FCurrent->Width();
+    Planes.Height = FCurrent->Height();
+    Planes.Data[0] = reinterpret_cast<std::uint8_t const*>(FCurrent->Bits());
+    Planes.Stride[0] = static_cast<std::ptrdiff_t>(FCurrent->Width()) * 4;
+    return std::make_unique<TFrame>(Planes, Bitmap, Mirror);
 }
 
 void TFakeCamera::DeliverFrame(TBitmap const& Frame)

@@ -34,7 +34,7 @@ public:
     TVideoCaptureSetting CaptureSetting() const override { return FSetting; }
     // Makes the camera report a mode in force without it being asked for.
     void ForceCaptureSetting(TVideoCaptureSetting const& Setting) { FSetting = Setting; }
-    void SampleBufferToBitmap(TBitmap& Bitmap, bool Mirror) override;
+    std::unique_ptr<ICameraFrame> OpenSampleBuffer(TBitmap& Bitmap, bool Mirror) override;
     std::string Name() const override { return "Fake camera"; }
 
     // The camera stops by itself, as an unplugged or failing one does: inactive at once (a hand-off
