@@ -3,6 +3,8 @@
 // Ends with one line per case and size:
 //   summary <case> <W>x<H> median_ms=<x> floor_ratio=<y> opencv_speedup=<z> [limit_ratio=<r>]
 // (limit_ratio for the pass cases: the median over the physical floor of any pass, see LimitBytes).
+// The floors are times at the memcpy bandwidth of this machine: the median of a memcpy benchmark
+// run among the others, so that the floor and the medians meet the same load.
 // zelvane-bench e2e measures the whole path from camera to screen instead (bench/EndToEnd.cpp).
 // Times are the CPU time of the (single) working thread, the median of 7 repetitions run in random
 // order among all benchmarks: on a shared machine the wall clock also counts the time other
@@ -78,19 +80,22 @@ double OutputRectBytes(TSize Size)
 // measured bandwidth is N per second, so a step that reads R bytes and writes W bytes moves
 // (R + W) / 2. With F the bytes of one frame and O those of the output rectangle:
 //   motion      reads two frames, writes one                          3F       -> 1.5 F
-//   pass        copy of the delivered frame into CameraBitmap         2F
-//               snake view: the motion step                          +3F
-//               the draw: the scaler reads its whole source once and
-//               writes the output rectangle                          +F + O
-//               PreviousBitmap takes the frame by a buffer exchange  +0
-//               snake: (6F + O) / 2, human: (3F + O) / 2
+//   pass, snake the frame read once and stored into CameraBitmap       2F
+//               by the motion step, which reads the previous frame
+//               and writes the motion picture                         +2F
+//               the scaler reads the motion picture band by band
+//               from the cache and writes the output rectangle        +O
+//                                                                     (4F + O) / 2
+//   pass, human copy of the delivered frame into CameraBitmap         2F
+//               the scaler reads it and writes the output rectangle   +F + O
+//                                                                     (3F + O) / 2
+//   PreviousBitmap takes the frame by a buffer exchange in both views.
 double FloorBytes(TCase const& Case, TSize Size)
 {
     double const Frame = double(Size.Width) * double(Size.Height) * 4;
     if (!Case.Pass)
         return 1.5 * Frame;
-    double const Traffic = 2 * Frame + (Case.SnakeVision ? 3 * Frame : 0) + Frame + OutputRectBytes(Size);
-    return Traffic / 2;
+    return ((Case.SnakeVision ? 4 : 3) * Frame + OutputRectBytes(Size)) / 2;
 }
 
 // The physical floor of a pass, whatever its steps: read the new frame and the previous one, write
@@ -219,8 +224,11 @@ bool OpenCvMotionIsExact()
 
 #endif
 
+constexpr char const* MemcpyName = "memcpy/64MiB";
+
 void RegisterAll()
 {
+    RegisterMemcpyBenchmark(MemcpyName);
     for (TSize const Size : Sizes) {
         RegisterMotion(Size, {}, ComputeMotion);
         RegisterMotion(Size, "sse2", ComputeMotionSse2);
@@ -264,10 +272,9 @@ private:
     std::map<std::string, double> FMedianMs;
 };
 
+// BytesPerSecond: the memcpy bandwidth the floors are computed at.
 void PrintSummary(TMedianReporter const& Reporter, double BytesPerSecond)
 {
-    std::printf("memcpy bandwidth %.2f GB/s (64 MiB, best of several, before and after the run)\n",
-        BytesPerSecond / 1e9);
     for (TCase const& Case : Cases) {
         for (TSize const Size : Sizes) {
             double const Median = Reporter.MedianMs(BenchmarkName(Case.Name, Size));
@@ -318,13 +325,20 @@ int main(int argc, char** argv)
     benchmark::Initialize(&ArgumentCount, Arguments.data());
     if (benchmark::ReportUnrecognizedArguments(ArgumentCount, Arguments.data()))
         return 1;
-    double BytesPerSecond = MeasureMemcpyBandwidth();
+    double const BestBefore = MeasureMemcpyBandwidth();
     RegisterAll();
     TMedianReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     benchmark::Shutdown();
-    // The best of two measurements: a busy moment at the start does not lower the floor.
-    BytesPerSecond = std::max(BytesPerSecond, MeasureMemcpyBandwidth());
-    PrintSummary(Reporter, BytesPerSecond);
+    double const Best = std::max(BestBefore, MeasureMemcpyBandwidth());
+    // The floors use the memcpy benchmark's median, measured among the other benchmarks under the
+    // same load as their medians; the best single copy (on a shared machine, a quiet moment) is
+    // printed beside it. A run filtered without the memcpy benchmark falls back on the best.
+    double const MemcpyMs = Reporter.MedianMs(MemcpyName);
+    double const Median = MemcpyMs > 0 ? MemcpyBenchmarkBytes / (MemcpyMs / 1e3) : Best;
+    std::printf(
+        "memcpy bandwidth %.2f GB/s (64 MiB, median among the benchmarks; best single copy %.2f GB/s)\n",
+        Median / 1e9, Best / 1e9);
+    PrintSummary(Reporter, Median);
     return 0;
 }

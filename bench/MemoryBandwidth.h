@@ -8,4 +8,10 @@ namespace Zelvane {
 // processor time of the calling thread like the benchmarks.
 double MeasureMemcpyBandwidth();
 
+// The bytes each run of the memcpy benchmark copies.
+inline constexpr double MemcpyBenchmarkBytes = 64.0 * 1024 * 1024;
+// Registers "memcpy/64MiB": one memcpy of MemcpyBenchmarkBytes per iteration, run among the other
+// benchmarks like any of them, so that its median meets the same load of the machine as theirs.
+void RegisterMemcpyBenchmark(char const* Name);
+
 } // namespace Zelvane
