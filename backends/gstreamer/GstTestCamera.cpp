@@ -171,19 +171,15 @@ std::shared_ptr<std::vector<TGstBufferRef>> JpegCycleOf(
     }
     auto Frames = std::make_shared<std::vector<TGstBufferRef>>();
     std::vector<std::uint32_t> const Scene = RenderScene(Path.Width, Path.Height);
-    TGstCapsRef RawCaps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRA", "width",
+    // Encoded from YUY2, so that the JPEG frames are Y'CbCr 4:2:2 as a webcam's are (from BGRA the
+    // encoder would code the three colours at full resolution, twice the work for any decoder).
+    TGstCapsRef RawCaps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "YUY2", "width",
         G_TYPE_INT, Path.Width, "height", G_TYPE_INT, Path.Height, "framerate", GST_TYPE_FRACTION,
         RateNumerator, RateDenominator, nullptr));
     TGstCapsRef JpegCaps(gst_caps_new_empty_simple("image/jpeg"));
+    std::vector<std::uint32_t> Pixels(Scene.size());
     for (std::int64_t Index = 0; Index < Path.Period; ++Index) {
-        std::size_t const Bytes = Scene.size() * 4;
-        TGstBufferRef Raw(gst_buffer_new_allocate(nullptr, Bytes, nullptr));
-        GstMapInfo Map;
-        if (!Raw || !gst_buffer_map(Raw.get(), &Map, GST_MAP_WRITE)) {
-            return nullptr;
-        }
-        auto* const Pixels = reinterpret_cast<std::uint32_t*>(Map.data);
-        std::copy(Scene.begin(), Scene.end(), Pixels);
+        std::copy(Scene.begin(), Scene.end(), Pixels.begin());
         std::int32_t const Centre = Path.CentreX(Index);
         for (std::int32_t Y = std::max(0, Path.CentreY() - Path.Radius);
              Y < std::min(Path.Height, Path.CentreY() + Path.Radius + 1); ++Y) {
@@ -196,6 +192,15 @@ std::shared_ptr<std::vector<TGstBufferRef>> JpegCycleOf(
                 }
             }
         }
+        std::size_t const Bytes
+            = static_cast<std::size_t>(Path.Width) * static_cast<std::size_t>(Path.Height) * 2;
+        TGstBufferRef Raw(gst_buffer_new_allocate(nullptr, Bytes, nullptr));
+        GstMapInfo Map;
+        if (!Raw || !gst_buffer_map(Raw.get(), &Map, GST_MAP_WRITE)) {
+            return nullptr;
+        }
+        libyuv::ARGBToYUY2(reinterpret_cast<std::uint8_t const*>(Pixels.data()), Path.Width * 4, Map.data,
+            Path.Width * 2, Path.Width, Path.Height);
         gst_buffer_unmap(Raw.get(), &Map);
         TGstSampleRef RawSample(gst_sample_new(Raw.get(), RawCaps.get(), nullptr, nullptr));
         GError* RawError = nullptr;
