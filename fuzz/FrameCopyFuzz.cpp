@@ -1,8 +1,10 @@
 // Fuzz target: frames of any size and row stride, mirrored or not, through the frame copy that
-// takes every camera frame. The source buffer ends right after the last pixel, so a read past it
-// is caught; the copy must equal the source pixel for pixel (mirrored when asked).
+// takes every camera frame, whole and band by band. The source buffer ends right after the last
+// pixel, so a read past it is caught; the copy must equal the source pixel for pixel (mirrored
+// when asked), and the bands must give the same bitmap.
 
 #include "graphics/Bitmap.h"
+#include "graphics/FrameBands.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -88,6 +90,33 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* Data, std::size_t Size
                     Width, Height, Stride, Mirror, X, Y);
                 std::abort();
             }
+        }
+    }
+
+    // The same frame taken band by band, as the snake view takes it: some bands stored one by one,
+    // the rest converted at once; the bitmap must come out the same.
+    if (!Empty) {
+        TFramePlanes Planes;
+        Planes.Format = TFrameFormat::Bgra;
+        Planes.Width = Width;
+        Planes.Height = Height;
+        Planes.Data[0] = Source.data();
+        Planes.Stride[0] = Stride;
+        TBitmap Banded(FormerHeight, FormerWidth);
+        TFrameBands Bands(Planes, Banded, Mirror, static_cast<std::int32_t>(Input.Next(1) % 9));
+        std::uint32_t const Stored = Input.Next(1);
+        for (std::uint32_t Count = 0; Count < Stored; ++Count) {
+            TFrameBand const Band = Bands.Next();
+            if (Band.Count == 0)
+                break;
+            Bands.Store(Band);
+        }
+        Bands.Finish();
+        if (Banded.Width() != Width || Banded.Height() != Height
+            || std::memcmp(Banded.Bits(), Bitmap.Bits(), static_cast<std::size_t>(Width) * Height * 4) != 0) {
+            std::fprintf(stderr, "frame fuzz: %d x %d stride %td mirror %d: band by band differs\n", Width,
+                Height, Stride, Mirror);
+            std::abort();
         }
     }
     return 0;
