@@ -146,26 +146,26 @@ private:
 
 void TZelvaneMainForm::DrawMotionPicture(ICameraFrame* Frame)
 {
-    TBitmapData Current, Previous, Motion;
-    bool const CurrentMapped = CameraBitmap->Map(TMapAccess::Read, Current);
-    bool const PreviousMapped = PreviousBitmap->Map(TMapAccess::Read, Previous);
-    bool const MotionMapped = MotionBitmap->Map(TMapAccess::Write, Motion);
-    if (CurrentMapped && PreviousMapped && MotionMapped && SameSize(*CameraBitmap, *PreviousBitmap)
-        && SameSize(*CameraBitmap, *MotionBitmap)) {
-        TMotionRows Rows(Current, Previous, Motion, Frame ? &Frame->Bands() : nullptr);
-        DrawPicture(*MotionBitmap, &Rows);
-        Rows.Finish();
-    } else {
+    if (CameraBitmap->IsEmpty() || !SameSize(*CameraBitmap, *PreviousBitmap)
+        || !SameSize(*CameraBitmap, *MotionBitmap)) {
         if (Frame)
             Frame->Bands().Finish();
         DrawPicture(*MotionBitmap);
+        return;
     }
-    if (MotionMapped)
-        MotionBitmap->Unmap(Motion);
-    if (PreviousMapped)
-        PreviousBitmap->Unmap(Previous);
-    if (CurrentMapped)
-        CameraBitmap->Unmap(Current);
+    // The motion picture is written over the previous frame, in place: each of its lines is then
+    // in the cache already, read by the same loop, instead of being fetched from memory only to be
+    // overwritten. PreviousBitmap holds the old motion picture's buffer until the exchange that
+    // ends the pass gives it the current frame.
+    MotionBitmap->Swap(*PreviousBitmap);
+    TBitmapData Current, Motion;
+    CameraBitmap->Map(TMapAccess::Read, Current);
+    MotionBitmap->Map(TMapAccess::ReadWrite, Motion);
+    TMotionRows Rows(Current, Motion, Motion, Frame ? &Frame->Bands() : nullptr);
+    DrawPicture(*MotionBitmap, &Rows);
+    Rows.Finish();
+    MotionBitmap->Unmap(Motion);
+    CameraBitmap->Unmap(Current);
 }
 
 void TZelvaneMainForm::DrawPicture(TBitmap const& Picture, ISourceRows* Rows)
