@@ -95,8 +95,6 @@ public:
         , FPrevious(Previous)
         , FMotion(Motion)
         , FFrame(Frame)
-        , FStream(static_cast<std::size_t>(Current.Width) * static_cast<std::size_t>(Current.Height) * 4
-              >= StreamingStoreBytes)
     {
     }
 
@@ -113,11 +111,9 @@ public:
                 std::size_t const Width = static_cast<std::size_t>(FCurrent.Width);
                 for (std::int32_t Row = 0; Row < Band.Count; ++Row) {
                     std::int32_t const Y = Band.First + Row;
-                    ComputeMotionStoringRow(Band.Pixels + Row * Band.StrideInPixels, Band.Mirror, FStream,
+                    ComputeMotionStoringRow(Band.Pixels + Row * Band.StrideInPixels, Band.Mirror,
                         FCurrent.Scanline(Y), FPrevious.Scanline(Y), FMotion.Scanline(Y), Width);
                 }
-                if (FStream)
-                    EndStreamingStores();
                 FDone += Band.Count;
                 continue;
             }
@@ -139,8 +135,6 @@ private:
     TBitmapData const& FPrevious;
     TBitmapData const& FMotion;
     TFrameBands* FFrame;
-    // CameraBitmap is not read again before the next frame: a large one is stored past the cache.
-    bool FStream;
     std::int32_t FDone = 0;
 };
 

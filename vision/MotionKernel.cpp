@@ -94,12 +94,12 @@ void ComputeMotionSse2(
     ComputeMotionReference(Current + I, Previous + I, Motion + I, Count - I);
 }
 
-void ComputeMotionStoringRow(std::uint32_t const* Source, bool Mirror, bool Stream, std::uint32_t* Current,
+void ComputeMotionStoringRow(std::uint32_t const* Source, bool Mirror, std::uint32_t* Current,
     std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Width)
 {
     static bool const Avx2 = CpuHasAvx2();
     if (Avx2) {
-        ComputeMotionStoringRowAvx2(Source, Mirror, Stream, Current, Previous, Motion, Width);
+        ComputeMotionStoringRowAvx2(Source, Mirror, Current, Previous, Motion, Width);
         return;
     }
     // Without AVX2: the store, then the motion step reading the row back from the cache.
@@ -108,11 +108,6 @@ void ComputeMotionStoringRow(std::uint32_t const* Source, bool Mirror, bool Stre
     else
         std::copy(Source, Source + Width, Current);
     ComputeMotionSse2(Current, Previous, Motion, Width);
-}
-
-void EndStreamingStores()
-{
-    _mm_sfence();
 }
 
 void ComputeMotion(

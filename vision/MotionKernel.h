@@ -28,13 +28,10 @@ void ComputeMotionReference(
 // read back. For X in [0, Width):
 //   Current[X] := Source[Mirror ? Width - 1 - X : X]
 //   Motion[X]  := the motion pixel of Current[X] against Previous[X], as ComputeMotion gives it
-// Current is written past the cache when Stream (see StreamingStoreBytes); a run of such rows ends
-// with EndStreamingStores before Current is read. Source must not overlap the other rows; no
-// alignment needed.
-void ComputeMotionStoringRow(std::uint32_t const* Source, bool Mirror, bool Stream, std::uint32_t* Current,
+// Motion may be the same row as Previous (written in place); Source and Current must not overlap
+// the others. No alignment needed.
+void ComputeMotionStoringRow(std::uint32_t const* Source, bool Mirror, std::uint32_t* Current,
     std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Width);
-// Orders the streaming stores made so far before any later store or read of their rows.
-void EndStreamingStores();
 
 // The instruction-set variants ComputeMotion chooses from, callable directly by tests and
 // benchmarks. SSE2 runs on every x86-64 processor; AVX2 only where CpuHasAvx2() is true.
@@ -42,7 +39,7 @@ void ComputeMotionSse2(
     std::uint32_t const* Current, std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Count);
 void ComputeMotionAvx2(
     std::uint32_t const* Current, std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Count);
-void ComputeMotionStoringRowAvx2(std::uint32_t const* Source, bool Mirror, bool Stream,
-    std::uint32_t* Current, std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Width);
+void ComputeMotionStoringRowAvx2(std::uint32_t const* Source, bool Mirror, std::uint32_t* Current,
+    std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Width);
 
 } // namespace Zelvane

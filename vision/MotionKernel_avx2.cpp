@@ -53,42 +53,35 @@ inline void MotionStoringPixel(std::uint32_t const* Source, bool Mirror, std::ui
 
 } // namespace
 
-void ComputeMotionStoringRowAvx2(std::uint32_t const* Source, bool Mirror, bool Stream,
-    std::uint32_t* Current, std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Width)
+void ComputeMotionStoringRowAvx2(std::uint32_t const* Source, bool Mirror, std::uint32_t* Current,
+    std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Width)
 {
-    std::size_t X = 0;
-    // Streaming stores need 32-byte aligned targets: the first 0..7 pixels one by one.
-    if (Stream)
-        for (; X < Width && reinterpret_cast<std::uintptr_t>(Current + X) % 32 != 0; ++X)
-            MotionStoringPixel(Source, Mirror, Current, Previous, Motion, Width, X);
     // Eight pixels from X on, in mirror order the eight that end X pixels before the row's end.
+    // The current frame is stored normally: streaming it past the cache measured slower here,
+    // mixed with the motion picture's plain stores.
     __m256i const Reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
     auto const Load8 = [&](std::size_t At) {
         return Mirror ? _mm256_permutevar8x32_epi32(
                    _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Source + Width - 8 - At)), Reverse)
                       : _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Source + At));
     };
-    auto const Store8 = [&](std::size_t At, __m256i Pixels) {
-        if (Stream)
-            _mm256_stream_si256(reinterpret_cast<__m256i*>(Current + At), Pixels);
-        else
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(Current + At), Pixels);
-    };
-    // 16 pixels per round: one 64-byte cache line of each buffer, two independent chains.
+    std::size_t X = 0;
+    // 16 pixels per round: one 64-byte cache line of each buffer, two independent chains. The
+    // previous pixels are loaded before the motion pixels are stored (Motion may be Previous).
     for (; X + 16 <= Width; X += 16) {
         __m256i const C0 = Load8(X);
         __m256i const C1 = Load8(X + 8);
         __m256i const P0 = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Previous + X));
         __m256i const P1 = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Previous + X + 8));
-        Store8(X, C0);
-        Store8(X + 8, C1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Current + X), C0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Current + X + 8), C1);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(Motion + X), MotionOf8(C0, P0));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(Motion + X + 8), MotionOf8(C1, P1));
     }
     if (X + 8 <= Width) {
         __m256i const C0 = Load8(X);
-        Store8(X, C0);
         __m256i const P0 = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Previous + X));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Current + X), C0);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(Motion + X), MotionOf8(C0, P0));
         X += 8;
     }

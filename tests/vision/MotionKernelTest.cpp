@@ -221,9 +221,10 @@ INSTANTIATE_TEST_SUITE_P(Variants, MotionKernelTest,
 
 // The motion step that stores the current row on the way: the row and the motion picture must be
 // what a copy (or a reversed copy) followed by the reference gives, for every length around the
-// vector width, with the stored row starting anywhere within a vector, streamed or not.
-using TStoringFunction = void (*)(
-    std::uint32_t const*, bool, bool, std::uint32_t*, std::uint32_t const*, std::uint32_t*, std::size_t);
+// vector width, with the rows starting anywhere within a vector, and with the motion picture
+// written over the previous row in place.
+using TStoringFunction
+    = void (*)(std::uint32_t const*, bool, std::uint32_t*, std::uint32_t const*, std::uint32_t*, std::size_t);
 
 TEST(MotionStoringRow, EqualsTheStoreThenTheReference)
 {
@@ -235,40 +236,47 @@ TEST(MotionStoringRow, EqualsTheStoreThenTheReference)
     TStoringVariant const Variants[]
         = { { "Dispatched", ComputeMotionStoringRow, false }, { "Avx2", ComputeMotionStoringRowAvx2, true } };
     std::mt19937 Generator(11);
-    std::vector<std::uint32_t> Source(200), Previous(200);
+    std::vector<std::uint32_t> Source(200), PreviousRow(200);
     for (std::size_t I = 0; I < Source.size(); ++I) {
         Source[I] = Generator();
-        Previous[I] = Generator();
+        PreviousRow[I] = Generator();
     }
+    auto const Untouched = [](auto Begin, auto End) {
+        return std::all_of(Begin, End, [](std::uint32_t Pixel) { return Pixel == 0; });
+    };
     for (TStoringVariant const& Variant : Variants) {
         if (Variant.NeedsAvx2 && !CpuHasAvx2())
             continue;
         for (std::size_t Width : { 1, 7, 8, 9, 15, 16, 17, 31, 64, 67, 190 })
             for (std::size_t Offset = 0; Offset < 8; ++Offset)
                 for (bool const Mirror : { false, true })
-                    for (bool const Stream : { false, true }) {
-                        // 32-byte aligned storage, then Offset pixels in.
-                        alignas(32) std::array<std::uint32_t, 208> Current {};
-                        std::vector<std::uint32_t> Motion(Width), Expected(Width), ExpectedMotion(Width);
+                    for (bool const InPlace : { false, true }) {
+                        std::array<std::uint32_t, 208> Current {};
+                        std::array<std::uint32_t, 208> Motion {};
+                        std::vector<std::uint32_t> Previous(PreviousRow.begin(), PreviousRow.begin() + Width);
+                        std::vector<std::uint32_t> Expected(Width), ExpectedMotion(Width);
                         if (Mirror)
                             std::reverse_copy(Source.begin(), Source.begin() + Width, Expected.begin());
                         else
                             std::copy(Source.begin(), Source.begin() + Width, Expected.begin());
                         ComputeMotionReference(
                             Expected.data(), Previous.data(), ExpectedMotion.data(), Width);
-                        Variant.Function(Source.data(), Mirror, Stream, Current.data() + Offset,
-                            Previous.data(), Motion.data(), Width);
-                        EndStreamingStores();
+                        if (InPlace)
+                            std::copy(Previous.begin(), Previous.end(), Motion.begin() + Offset);
+                        std::uint32_t const* const From = InPlace ? Motion.data() + Offset : Previous.data();
+                        Variant.Function(Source.data(), Mirror, Current.data() + Offset, From,
+                            Motion.data() + Offset, Width);
                         SCOPED_TRACE(std::string(Variant.Name) + " width " + std::to_string(Width)
                             + " offset " + std::to_string(Offset) + (Mirror ? " mirrored" : "")
-                            + (Stream ? " streamed" : ""));
+                            + (InPlace ? " in place" : ""));
                         ASSERT_TRUE(std::equal(Expected.begin(), Expected.end(), Current.begin() + Offset));
-                        ASSERT_EQ(Motion, ExpectedMotion);
-                        // Nothing written around the row.
-                        ASSERT_TRUE(std::all_of(
-                            Current.begin(), Current.begin() + Offset, [](auto P) { return P == 0; }));
-                        ASSERT_TRUE(std::all_of(
-                            Current.begin() + Offset + Width, Current.end(), [](auto P) { return P == 0; }));
+                        ASSERT_TRUE(std::equal(
+                            ExpectedMotion.begin(), ExpectedMotion.end(), Motion.begin() + Offset));
+                        // Nothing written around the rows.
+                        for (auto const* Row : { &Current, &Motion }) {
+                            ASSERT_TRUE(Untouched(Row->begin(), Row->begin() + Offset));
+                            ASSERT_TRUE(Untouched(Row->begin() + Offset + Width, Row->end()));
+                        }
                     }
     }
 }
