@@ -48,8 +48,10 @@ void TZelvaneMainForm::GetImageFromCamera()
     } else {
         // Mirroring while converting reads and writes the frame once instead of twice.
         Frame = CameraComponent->OpenSampleBuffer(*CameraBitmap, FrontCamera);
-        if (Frame && !Frame->Bands().Valid())
-            Frame.reset();
+        // Nothing readable came with this event (an empty or unreadable frame): the picture and
+        // the comparison stay as they are, rather than comparing with whatever CameraBitmap held.
+        if (!Frame || !Frame->Bands().Valid())
+            return;
         // A frame of a new size (another mode or camera) starts the comparison afresh, so the walk
         // below never leaves a bitmap.
         if (!SameSize(*CameraBitmap, *PreviousBitmap)) {

@@ -212,6 +212,25 @@ TEST_F(FramePass, AnEventWhileInactiveChangesNothing)
     EXPECT_TRUE(SamePixels(Output(), Picture));
 }
 
+// An event whose frame cannot be read (here an empty one) is skipped: the picture stays, and the
+// next frame is compared with the last one read.
+TEST_F(FramePass, AnUnreadableFrameIsSkipped)
+{
+    Start();
+    auto First = RandomFrame(32, 24, 21), Second = RandomFrame(32, 24, 22), Third = RandomFrame(32, 24, 23);
+    Camera->DeliverFrame(*First);
+    Camera->DeliverFrame(*Second);
+    TBitmap Picture;
+    Picture.Assign(Output());
+
+    TBitmap Empty;
+    Camera->DeliverFrame(Empty);
+    EXPECT_TRUE(SamePixels(Output(), Picture));
+
+    Camera->DeliverFrame(*Third);
+    EXPECT_TRUE(SamePixels(*Form->MotionBitmap, *Motion(*Mirrored(*Third), *Mirrored(*Second))));
+}
+
 // Stopping and starting the camera with its icon keeps the comparison: the first frame after the
 // restart is compared with the last one before it, not taken as a new first frame.
 TEST_F(FramePass, ACameraRestartKeepsTheComparison)
