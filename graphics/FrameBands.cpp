@@ -38,8 +38,9 @@ TFrameBand TFrameBands::Next()
     Band.First = FConverted;
     Band.Count = std::min(FBandRows, FFrame.Height - FConverted);
     FConverted += Band.Count;
-    if (FFrame.Format == TFrameFormat::Bgra && FFrame.Stride[0] % 4 == 0) {
-        // Already the bitmap's format: the band is the camera's own rows.
+    if (FFrame.Format == TFrameFormat::Bgra && FFrame.Stride[0] % 4 == 0
+        && reinterpret_cast<std::uintptr_t>(FFrame.Data[0]) % alignof(std::uint32_t) == 0) {
+        // Already the bitmap's format, in whole pixels: the band is the camera's own rows.
         Band.Pixels = reinterpret_cast<std::uint32_t const*>(FFrame.Data[0] + Band.First * FFrame.Stride[0]);
         Band.StrideInPixels = FFrame.Stride[0] / 4;
         Band.Mirror = FMirror;
