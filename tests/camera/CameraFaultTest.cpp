@@ -54,7 +54,9 @@ protected:
     }
 
     THeadlessPlatform Platform;
-    TStateFault Fault;
+    // Shared with the faulty bins, which may outlive the test (see TStateFault).
+    std::shared_ptr<TStateFault> FaultOwner = std::make_shared<TStateFault>();
+    TStateFault& Fault = *FaultOwner;
     std::unique_ptr<TGstCamera> Camera;
     TScriptedSource* Scripts = nullptr; // the camera's source when it is scripted
     TFrameLog Log;

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <thread>
 
-// A bin whose state changes go through a TStateFault first.
+// A bin whose state changes go through a TStateFault first; it owns a reference to the fault.
 struct ZelvaneFaultyBin {
     GstBin Parent;
-    Zelvane::TStateFault* Fault;
+    std::shared_ptr<Zelvane::TStateFault>* Fault;
 };
 struct ZelvaneFaultyBinClass {
     GstBinClass Parent;
@@ -22,7 +22,8 @@ G_DEFINE_TYPE(ZelvaneFaultyBin, zelvane_faulty_bin, GST_TYPE_BIN)
 
 static GstStateChangeReturn zelvane_faulty_bin_change_state(GstElement* Element, GstStateChange Transition)
 {
-    Zelvane::TStateFault* Fault = reinterpret_cast<ZelvaneFaultyBin*>(Element)->Fault;
+    std::shared_ptr<Zelvane::TStateFault>* const Owned = reinterpret_cast<ZelvaneFaultyBin*>(Element)->Fault;
+    Zelvane::TStateFault* Fault = Owned != nullptr ? Owned->get() : nullptr;
     if (Fault != nullptr && !Fault->Enter(Element, Transition)) {
         return GST_STATE_CHANGE_FAILURE;
     }
@@ -34,9 +35,16 @@ static GstStateChangeReturn zelvane_faulty_bin_change_state(GstElement* Element,
     return Result;
 }
 
+static void zelvane_faulty_bin_finalize(GObject* Object)
+{
+    delete reinterpret_cast<ZelvaneFaultyBin*>(Object)->Fault;
+    G_OBJECT_CLASS(zelvane_faulty_bin_parent_class)->finalize(Object);
+}
+
 static void zelvane_faulty_bin_class_init(ZelvaneFaultyBinClass* Class)
 {
     GST_ELEMENT_CLASS(Class)->change_state = zelvane_faulty_bin_change_state;
+    G_OBJECT_CLASS(Class)->finalize = zelvane_faulty_bin_finalize;
 }
 
 static void zelvane_faulty_bin_init(ZelvaneFaultyBin* Bin)
@@ -193,7 +201,8 @@ std::vector<TVideoCaptureSetting> const& TStateFaultSource::Modes()
 TGstElementRef TStateFaultSource::CreateElement(TVideoCaptureSetting const&)
 {
     TGstElementRef Bin = AdoptFloating(GST_ELEMENT(g_object_new(zelvane_faulty_bin_get_type(), nullptr)));
-    reinterpret_cast<ZelvaneFaultyBin*>(Bin.get())->Fault = &FFault;
+    reinterpret_cast<ZelvaneFaultyBin*>(Bin.get())->Fault
+        = new std::shared_ptr<TStateFault>(FFault.shared_from_this());
     return WithLivePicture(std::move(Bin), FaultyMode().Width, FaultyMode().Height);
 }
 

@@ -26,8 +26,10 @@ using TGstBufferRef = std::unique_ptr<GstBuffer, TGstBufferUnref>;
 // The only mode the faulty sources offer.
 TVideoCaptureSetting FaultyMode();
 
-// A state change that fails with GStreamer's "busy" error, or blocks until Release().
-class TStateFault {
+// A state change that fails with GStreamer's "busy" error, or blocks until Release(). Made with
+// std::make_shared: the bins it is given to keep it alive, since a stop left to finish on a thread
+// of its own can still change their state after the test has ended.
+class TStateFault : public std::enable_shared_from_this<TStateFault> {
 public:
     GstStateChange FailOn = static_cast<GstStateChange>(0);
     GstStateChange BlockOn = static_cast<GstStateChange>(0);
@@ -50,7 +52,7 @@ private:
 };
 
 // A live test picture (videotestsrc at FaultyMode) inside a bin whose state changes go through
-// Fault.
+// Fault (which must be owned by a std::shared_ptr).
 class TStateFaultSource final : public IGstCameraSource {
 public:
     explicit TStateFaultSource(TStateFault& Fault)
