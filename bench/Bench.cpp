@@ -228,7 +228,7 @@ constexpr char const* MemcpyName = "memcpy/64MiB";
 
 void RegisterAll()
 {
-    RegisterMemcpyBenchmark(MemcpyName);
+    Configure(RegisterMemcpyBenchmark(MemcpyName));
     for (TSize const Size : Sizes) {
         RegisterMotion(Size, {}, ComputeMotion);
         RegisterMotion(Size, "sse2", ComputeMotionSse2);

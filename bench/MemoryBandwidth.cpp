@@ -42,25 +42,20 @@ double MeasureMemcpyBandwidth()
     return double(Bytes) / Best;
 }
 
-void RegisterMemcpyBenchmark(char const* Name)
+benchmark::internal::Benchmark* RegisterMemcpyBenchmark(char const* Name)
 {
-    benchmark::RegisterBenchmark(Name,
-        [](benchmark::State& State) {
-            auto const Bytes = static_cast<std::size_t>(MemcpyBenchmarkBytes);
-            auto const Source = std::make_unique<unsigned char[]>(Bytes);
-            auto const Target = std::make_unique<unsigned char[]>(Bytes);
-            std::memset(Source.get(), 1, Bytes);
-            std::memset(Target.get(), 2, Bytes);
-            for (auto _ : State) {
-                std::memcpy(Target.get(), Source.get(), Bytes);
-                benchmark::ClobberMemory();
-            }
-            benchmark::DoNotOptimize(Target[Bytes / 2]);
-        })
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.1)
-        ->Repetitions(7)
-        ->ReportAggregatesOnly(true);
+    return benchmark::RegisterBenchmark(Name, [](benchmark::State& State) {
+        auto const Bytes = static_cast<std::size_t>(MemcpyBenchmarkBytes);
+        auto const Source = std::make_unique<unsigned char[]>(Bytes);
+        auto const Target = std::make_unique<unsigned char[]>(Bytes);
+        std::memset(Source.get(), 1, Bytes);
+        std::memset(Target.get(), 2, Bytes);
+        for (auto _ : State) {
+            std::memcpy(Target.get(), Source.get(), Bytes);
+            benchmark::ClobberMemory();
+        }
+        benchmark::DoNotOptimize(Target[Bytes / 2]);
+    });
 }
 
 } // namespace Zelvane

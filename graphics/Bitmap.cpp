@@ -188,28 +188,6 @@ void TBitmap::CopyFrom(std::uint8_t const* Source, std::int32_t Width, std::int3
         libyuv::ARGBCopy(Source, static_cast<int>(StrideInBytes), Target, TargetStride, FWidth, FHeight);
 }
 
-void TBitmap::CopyRowsFrom(std::uint32_t const* Source, std::ptrdiff_t SourceStride, std::int32_t FirstRow,
-    std::int32_t Count, bool Mirror)
-{
-    if (IsEmpty() || Count <= 0)
-        return;
-    std::uint32_t* const Target = FBits.get() + PixelCount(FWidth, FirstRow);
-    if (PixelCount(FWidth, FHeight) * sizeof(std::uint32_t) >= StreamingStoreBytes && CpuHasAvx2()) {
-        auto* const Row = Mirror ? StreamRowAvx2<true> : StreamRowAvx2<false>;
-        for (std::int32_t Y = 0; Y < Count; ++Y)
-            Row(Source + Y * SourceStride, Target + PixelCount(FWidth, Y), FWidth);
-        _mm_sfence();
-        return;
-    }
-    auto const* const SourceBytes = reinterpret_cast<std::uint8_t const*>(Source);
-    auto* const TargetBytes = reinterpret_cast<std::uint8_t*>(Target);
-    int const Stride = static_cast<int>(SourceStride * 4);
-    if (Mirror)
-        libyuv::ARGBMirror(SourceBytes, Stride, TargetBytes, FWidth * 4, FWidth, Count);
-    else
-        libyuv::ARGBCopy(SourceBytes, Stride, TargetBytes, FWidth * 4, FWidth, Count);
-}
-
 void TBitmap::FlipHorizontal()
 {
     for (std::int32_t Y = 0; Y < FHeight; ++Y) {

@@ -58,12 +58,6 @@ public:
     void CopyFrom(std::uint8_t const* Source, std::int32_t Width, std::int32_t Height,
         std::ptrdiff_t StrideInBytes, bool Mirror);
 
-    // Rows [FirstRow, FirstRow + Count) := Count rows of Width() pixels from Source (rows
-    // SourceStride pixels apart), mirrored left-right when Mirror; the size stays. A bitmap of at
-    // least StreamingStoreBytes is written past the cache, as CopyFrom does.
-    void CopyRowsFrom(std::uint32_t const* Source, std::ptrdiff_t SourceStride, std::int32_t FirstRow,
-        std::int32_t Count, bool Mirror);
-
     // Reverses the pixels of every row in place.
     void FlipHorizontal();
     // Every pixel := Color.

@@ -56,7 +56,14 @@ TFrameBand TFrameBands::Next()
 
 void TFrameBands::Store(TFrameBand const& Band)
 {
-    FBitmap.CopyRowsFrom(Band.Pixels, Band.StrideInPixels, Band.First, Band.Count, Band.Mirror);
+    for (std::int32_t Row = 0; Row < Band.Count; ++Row) {
+        std::uint32_t const* const From = Band.Pixels + Row * Band.StrideInPixels;
+        std::uint32_t* const To = FBitmap.Bits() + PixelCount(FFrame.Width, Band.First + Row);
+        if (Band.Mirror)
+            std::reverse_copy(From, From + FFrame.Width, To);
+        else
+            std::copy(From, From + FFrame.Width, To);
+    }
 }
 
 void TFrameBands::Finish()

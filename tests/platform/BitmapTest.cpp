@@ -212,7 +212,7 @@ TEST(BitmapTest, CopyFromTakesSizeAndPixelsWithOrWithoutMirror)
 TEST(BitmapTest, CopyFromOfALargeFrame)
 {
     // Above 16 MiB frames take another path (streaming stores); an odd width puts the rows at every
-    // alignment, the padding is skipped. The same for a band of rows copied into such a bitmap.
+    // alignment, the padding is skipped.
     constexpr std::int32_t Width = 2051;
     constexpr std::int32_t Height = 2050;
     constexpr std::int32_t Stride = Width + 1;
@@ -230,14 +230,6 @@ TEST(BitmapTest, CopyFromOfALargeFrame)
         EXPECT_EQ(CountMismatches(Bitmap, 0, 0, Width, Height,
                       [&](int X, int Y) { return PatternPixel(Mirror ? Width - 1 - X : X, Y); }),
             0);
-        // A band of rows into a bitmap of that size: those rows only.
-        TBitmap Band(Width, Height);
-        Band.CopyRowsFrom(Source.data() + 5 * Stride, Stride, 5, 7, Mirror);
-        EXPECT_EQ(CountMismatches(Band, 0, 5, Width, 12,
-                      [&](int X, int Y) { return PatternPixel(Mirror ? Width - 1 - X : X, Y); }),
-            0);
-        EXPECT_EQ(CountMismatches(Band, 0, 0, Width, 5, [](int, int) { return 0u; }), 0);
-        EXPECT_EQ(CountMismatches(Band, 0, 12, Width, Height, [](int, int) { return 0u; }), 0);
     }
 }
 
