@@ -42,11 +42,14 @@ export WAYLAND_DISPLAY="zelvane-e2e-$$"
 
 # StartWeston LOG BACKEND-OPTIONS...: weston with the desktop shell and the pixman renderer (so
 # that screenshots hold pixels), its debug protocols on for weston-debug and
-# weston-screenshooter; returns non-zero if its socket does not appear within 10 s.
+# weston-screenshooter; returns non-zero if its socket does not appear within 10 s. The panel
+# shows no clock: a minute turning over between two screenshots would count as part of the window.
 StartWeston() {
     local Log=$1
     shift
-    weston --socket="$WAYLAND_DISPLAY" --use-pixman --debug --idle-time=0 "$@" >"$Log" 2>&1 &
+    printf '[shell]\nclock-format=none\n' >"$E2eWork/weston.ini"
+    weston --socket="$WAYLAND_DISPLAY" --config="$E2eWork/weston.ini" --use-pixman --debug --idle-time=0 \
+        "$@" >"$Log" 2>&1 &
     WestonPid=$!
     WaitFor 10 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" && WaitFor 10 weston-info
 }
