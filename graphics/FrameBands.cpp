@@ -44,6 +44,8 @@ TFrameBand TFrameBands::Next()
         Band.Pixels = reinterpret_cast<std::uint32_t const*>(FFrame.Data[0] + Band.First * FFrame.Stride[0]);
         Band.StrideInPixels = FFrame.Stride[0] / 4;
         Band.Mirror = FMirror;
+        if (FConverted < FFrame.Height)
+            Band.Following = Band.Pixels + Band.Count * Band.StrideInPixels;
         return Band;
     }
     FBand.resize(PixelCount(FFrame.Width, FBandRows));

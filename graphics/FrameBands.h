@@ -24,6 +24,9 @@ struct TFrameBand {
     std::int32_t First = 0;
     std::int32_t Count = 0;
     bool Mirror = false;
+    // The row after the band when the band is the camera's own rows and the frame goes on, else
+    // null: a reader may prefetch it while it finishes the band.
+    std::uint32_t const* Following = nullptr;
 };
 
 class TFrameBands {

@@ -113,8 +113,11 @@ public:
                 std::size_t const Width = static_cast<std::size_t>(FCurrent.Width);
                 for (std::int32_t Row = 0; Row < Band.Count; ++Row) {
                     std::int32_t const Y = Band.First + Row;
-                    ComputeMotionStoringRow(Band.Pixels + Row * Band.StrideInPixels, Band.Mirror,
-                        FCurrent.Scanline(Y), FPrevious.Scanline(Y), FMotion.Scanline(Y), Width);
+                    std::uint32_t const* const Source = Band.Pixels + Row * Band.StrideInPixels;
+                    std::uint32_t const* const NextSource
+                        = Row + 1 < Band.Count ? Source + Band.StrideInPixels : Band.Following;
+                    ComputeMotionStoringRow(Source, Band.Mirror, FCurrent.Scanline(Y), FPrevious.Scanline(Y),
+                        FMotion.Scanline(Y), Width, NextSource);
                 }
                 FDone += Band.Count;
                 continue;

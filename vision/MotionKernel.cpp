@@ -95,11 +95,11 @@ void ComputeMotionSse2(
 }
 
 void ComputeMotionStoringRow(std::uint32_t const* Source, bool Mirror, std::uint32_t* Current,
-    std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Width)
+    std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Width, std::uint32_t const* NextSource)
 {
     static bool const Avx2 = CpuHasAvx2();
     if (Avx2) {
-        ComputeMotionStoringRowAvx2(Source, Mirror, Current, Previous, Motion, Width);
+        ComputeMotionStoringRowAvx2(Source, Mirror, Current, Previous, Motion, Width, NextSource);
         return;
     }
     // Without AVX2: the store, then the motion step reading the row back from the cache.

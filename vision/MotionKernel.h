@@ -29,9 +29,13 @@ void ComputeMotionReference(
 //   Current[X] := Source[Mirror ? Width - 1 - X : X]
 //   Motion[X]  := the motion pixel of Current[X] against Previous[X], as ComputeMotion gives it
 // Motion may be the same row as Previous (written in place); Source and Current must not overlap
-// the others. No alignment needed.
+// the others. No alignment needed. NextSource: the Source row the caller takes next, or null; a
+// mirrored row is read backwards, which the processor's own prefetching follows poorly, so the
+// lines ahead in reading order are prefetched, the end of the next row when this one runs out.
+// It is only prefetched, never read.
 void ComputeMotionStoringRow(std::uint32_t const* Source, bool Mirror, std::uint32_t* Current,
-    std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Width);
+    std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Width,
+    std::uint32_t const* NextSource = nullptr);
 
 // The instruction-set variants ComputeMotion chooses from, callable directly by tests and
 // benchmarks. SSE2 runs on every x86-64 processor; AVX2 only where CpuHasAvx2() is true.
@@ -40,6 +44,7 @@ void ComputeMotionSse2(
 void ComputeMotionAvx2(
     std::uint32_t const* Current, std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Count);
 void ComputeMotionStoringRowAvx2(std::uint32_t const* Source, bool Mirror, std::uint32_t* Current,
-    std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Width);
+    std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Width,
+    std::uint32_t const* NextSource = nullptr);
 
 } // namespace Zelvane

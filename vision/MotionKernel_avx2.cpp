@@ -13,6 +13,10 @@ namespace Zelvane {
 
 namespace {
 
+// How far ahead of the mirrored reads the source is prefetched: 32 cache lines (256 was slower
+// at 4K, 1024 no faster).
+constexpr std::size_t MirrorAheadPixels = 512;
+
 // 8 motion pixels from 8 current and 8 previous pixels.
 inline __m256i MotionOf8(__m256i Current, __m256i Previous)
 {
@@ -54,7 +58,7 @@ inline void MotionStoringPixel(std::uint32_t const* Source, bool Mirror, std::ui
 } // namespace
 
 void ComputeMotionStoringRowAvx2(std::uint32_t const* Source, bool Mirror, std::uint32_t* Current,
-    std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Width)
+    std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Width, std::uint32_t const* NextSource)
 {
     // Eight pixels from X on, in mirror order the eight that end X pixels before the row's end.
     // The current frame is stored normally: streaming it past the cache measured slower here,
@@ -65,10 +69,24 @@ void ComputeMotionStoringRowAvx2(std::uint32_t const* Source, bool Mirror, std::
                    _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Source + Width - 8 - At)), Reverse)
                       : _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Source + At));
     };
+    // A mirrored row is read from its end backwards, the rows one after another, and the
+    // processor's prefetcher starts over at each row: the source line MirrorAheadPixels ahead in
+    // that order is prefetched each round. At 4K the mirrored pass took 1.25 to 1.5 times as long
+    // as the plain one without it, 1.03 to 1.10 times with it.
     std::size_t X = 0;
     // 16 pixels per round: one 64-byte cache line of each buffer, two independent chains. The
     // previous pixels are loaded before the motion pixels are stored (Motion may be Previous).
     for (; X + 16 <= Width; X += 16) {
+        if (Mirror) {
+            // Written out here rather than in a helper: GCC takes a function whose only effect is
+            // a prefetch for one without effects, and drops calls to it when it does not inline it.
+            std::size_t const Ahead = X + MirrorAheadPixels;
+            if (Ahead < Width)
+                _mm_prefetch(reinterpret_cast<char const*>(Source + (Width - 1 - Ahead)), _MM_HINT_T0);
+            else if (NextSource && Ahead - Width < Width)
+                _mm_prefetch(
+                    reinterpret_cast<char const*>(NextSource + (2 * Width - 1 - Ahead)), _MM_HINT_T0);
+        }
         __m256i const C0 = Load8(X);
         __m256i const C1 = Load8(X + 8);
         __m256i const P0 = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Previous + X));

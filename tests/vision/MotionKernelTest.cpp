@@ -223,8 +223,8 @@ INSTANTIATE_TEST_SUITE_P(Variants, MotionKernelTest,
 // what a copy (or a reversed copy) followed by the reference gives, for every length around the
 // vector width, with the rows starting anywhere within a vector, and with the motion picture
 // written over the previous row in place.
-using TStoringFunction
-    = void (*)(std::uint32_t const*, bool, std::uint32_t*, std::uint32_t const*, std::uint32_t*, std::size_t);
+using TStoringFunction = void (*)(std::uint32_t const*, bool, std::uint32_t*, std::uint32_t const*,
+    std::uint32_t*, std::size_t, std::uint32_t const*);
 
 TEST(MotionStoringRow, EqualsTheStoreThenTheReference)
 {
@@ -264,8 +264,9 @@ TEST(MotionStoringRow, EqualsTheStoreThenTheReference)
                         if (InPlace)
                             std::copy(Previous.begin(), Previous.end(), Motion.begin() + Offset);
                         std::uint32_t const* const From = InPlace ? Motion.data() + Offset : Previous.data();
+                        // The next row is only prefetched: any row will do.
                         Variant.Function(Source.data(), Mirror, Current.data() + Offset, From,
-                            Motion.data() + Offset, Width);
+                            Motion.data() + Offset, Width, PreviousRow.data());
                         SCOPED_TRACE(std::string(Variant.Name) + " width " + std::to_string(Width)
                             + " offset " + std::to_string(Offset) + (Mirror ? " mirrored" : "")
                             + (InPlace ? " in place" : ""));
