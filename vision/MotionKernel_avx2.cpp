@@ -78,8 +78,8 @@ void ComputeMotionStoringRowAvx2(std::uint32_t const* Source, bool Mirror, std::
     // previous pixels are loaded before the motion pixels are stored (Motion may be Previous).
     for (; X + 16 <= Width; X += 16) {
         if (Mirror) {
-            // Written out here rather than in a helper: GCC takes a function whose only effect is
-            // a prefetch for one without effects, and drops calls to it when it does not inline it.
+            // Written out here: GCC 12 silently left the prefetch out when it was in a lambda or
+            // a helper function.
             std::size_t const Ahead = X + MirrorAheadPixels;
             if (Ahead < Width)
                 _mm_prefetch(reinterpret_cast<char const*>(Source + (Width - 1 - Ahead)), _MM_HINT_T0);
