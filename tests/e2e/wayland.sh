@@ -204,16 +204,22 @@ read -r WestonX WestonY < <(xwininfo -id "$WestonWindow" |
     sed -n 's/^ *Absolute upper-left [XY]: *//p' | paste -sd' ')
 ClientLeft=$(( ChangedX + 3 )) ClientTop=$(( ChangedY + 30 ))
 xdotool mousemove --sync $(( WestonX + ClientLeft + 320 )) $(( WestonY + ClientTop + 192 )) click 1
-sleep 1.5
-WaylandShot wayland-snake-1
-sleep 0.3
-WaylandShot wayland-snake-2
 # LitShare SHOT: the share of the lower half of the client area (away from the icon) above 8 % grey.
 LitShare() {
     convert "$E2eShots/$1.png" -crop "600x200+$(( ClientLeft + 20 ))+$(( ClientTop + 260 ))" +repage \
         -colorspace gray -threshold 8% -format '%[fx:mean]' info:
 }
-Lit=$(LitShare wayland-snake-1)
+# SnakeShown: whether a new screenshot (wayland-snake-1) shows the snake picture, black but for the
+# ball; the camera's start may take a moment on a loaded machine.
+SnakeShown() {
+    WaylandShot wayland-snake-1
+    Lit=$(LitShare wayland-snake-1)
+    awk -v A="$Lit" 'BEGIN { exit !(A < 0.2) }'
+}
+Lit=1
+ShotWait 10 SnakeShown || true
+sleep 0.3
+WaylandShot wayland-snake-2
 Changed=$(convert "$E2eShots/wayland-snake-1.png" "$E2eShots/wayland-snake-2.png" \
     -crop "640x480+$ClientLeft+$ClientTop" +repage -compose difference -composite -colorspace gray \
     -threshold 10% -format '%[fx:mean]' info:)
