@@ -68,14 +68,22 @@ StartCamera() {
     [ "$(IconShows camera-before)" = camera_off ] || Fail "the camera icon does not show the stopped camera at start"
 
     xdotool mousemove --sync $(( ClientX + 320 )) $(( ClientY + 192 )) click 1
-    sleep 1
-    Shot camera-snake-1
+    # The camera's start may take a moment on a loaded machine: the first picture of black still
+    # scenery with the moving ball lit counts, or else the last one taken within 10 s.
+    local Dark Lit Changed
+    SnakeShown() {
+        Shot camera-snake-1
+        Dark=$(LitShare camera-snake-1 8)
+        Lit=$(LitShare camera-snake-1 30)
+        Below "$Dark" 0.2 && Above "$Lit" 0.0003
+    }
+    local Deadline=$(( SECONDS + 10 ))
+    until SnakeShown || [ "$SECONDS" -ge "$Deadline" ]; do
+        sleep 0.2
+    done
     sleep 0.3
     Shot camera-snake-2
 
-    local Dark Lit Changed
-    Dark=$(LitShare camera-snake-1 8)
-    Lit=$(LitShare camera-snake-1 30)
     Changed=$(ChangedShare camera-snake-1 camera-snake-2)
     Note "snake picture: $Dark of it above 8% grey, $Lit above 30%; $Changed changed in 0.3 s"
     Below "$Dark" 0.2 || Fail "the still scenery is not black in snake view ($Dark of the picture is lit)"
