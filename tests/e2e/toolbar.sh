@@ -61,9 +61,14 @@ ClickPicture() {
 }
 
 # Letterboxed SHOT yes|no: whether the plain picture leaves black bars above and below.
+# TopBrightness SHOT: the mean brightness of a strip along the top of the client area.
+TopBrightness() {
+    convert "$E2eShots/$1.png" -crop "600x40+$(( ClientX + 20 ))+$(( ClientY + 5 ))" +repage -colorspace gray -format '%[fx:mean]' info:
+}
+
 Letterboxed() {
     local Top Middle
-    Top=$(convert "$E2eShots/$1.png" -crop "600x40+$(( ClientX + 20 ))+$(( ClientY + 5 ))" +repage -colorspace gray -format '%[fx:mean]' info:)
+    Top=$(TopBrightness "$1")
     Middle=$(convert "$E2eShots/$1.png" -crop "600x40+$(( ClientX + 20 ))+$(( ClientY + 380 ))" +repage -colorspace gray -format '%[fx:mean]' info:)
     Note "$1: brightness $Top at the top, $Middle further down"
     Above "$Middle" 0.1 || Fail "$1: no plain picture ($Middle)"
@@ -140,8 +145,15 @@ ClickPicture
 ClickIcon settings
 TrackTo 470
 ClickAt 320 277
-sleep 1.5
+# The camera restarts in the new mode, which may take a while on a loaded machine: the bars are
+# awaited for up to 10 s.
+Deadline=$(( SECONDS + 10 ))
+sleep 1
 Shot settings-applied
+until Above 0.02 "$(TopBrightness settings-applied)" || [ "$SECONDS" -ge "$Deadline" ]; do
+    sleep 0.3
+    Shot settings-applied
+done
 Letterboxed settings-applied yes
 
 PressKey Escape
