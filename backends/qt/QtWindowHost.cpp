@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTimerEvent>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -210,12 +211,28 @@ void TQtWindowHost::SetBorderStyle(TBorderStyle Style)
     bool const Frameless = Style == TBorderStyle::None;
     if (windowFlags().testFlag(Qt::FramelessWindowHint) == Frameless)
         return;
-    // Changing the flags re-creates the native window hidden; Qt wants it shown again, with the
-    // state and place it had.
+    Qt::WindowFlags const Flags = windowFlags().setFlag(Qt::FramelessWindowHint, Frameless);
+    QWindow* const Native = windowHandle();
+    if (Native != nullptr && isVisible() && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // On X11 a shown window changes its border in place. QWidget::setWindowFlags would hide
+        // the window and show it again: the window manager then takes it up afresh and may read
+        // its state before Qt has written the state asked for right after (seen under openbox:
+        // Enter left the window in full screen about once in 20). The native window takes the
+        // new hints while it stays mapped.
+        overrideWindowFlags(Flags);
+        Native->setFlags(Flags);
+        Qt::WindowStates const State = StateForBorder(windowState(), Frameless);
+        if (State != windowState())
+            setWindowState(State);
+        return;
+    }
+    // Elsewhere the window is re-created hidden, and shown again with the state and place it had.
+    // (On Wayland the surface must be new: a maximised surface whose size no longer matches the
+    // compositor's configuration is a protocol error that ends the program.)
     bool const WasVisible = isVisible();
     Qt::WindowStates const State = StateForBorder(windowState(), Frameless);
     QRect const Place = geometry();
-    setWindowFlag(Qt::FramelessWindowHint, Frameless);
+    setWindowFlags(Flags);
     setGeometry(Place);
     setWindowState(State);
     if (WasVisible)
