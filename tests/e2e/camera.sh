@@ -77,10 +77,7 @@ StartCamera() {
         Lit=$(LitShare camera-snake-1 30)
         Below "$Dark" 0.2 && Above "$Lit" 0.0003
     }
-    local Deadline=$(( SECONDS + 10 ))
-    until SnakeShown || [ "$SECONDS" -ge "$Deadline" ]; do
-        sleep 0.2
-    done
+    ShotWait 10 SnakeShown || true
     sleep 0.3
     Shot camera-snake-2
 

@@ -60,12 +60,12 @@ ClickPicture() {
     sleep 0.3
 }
 
-# Letterboxed SHOT yes|no: whether the plain picture leaves black bars above and below.
 # TopBrightness SHOT: the mean brightness of a strip along the top of the client area.
 TopBrightness() {
     convert "$E2eShots/$1.png" -crop "600x40+$(( ClientX + 20 ))+$(( ClientY + 5 ))" +repage -colorspace gray -format '%[fx:mean]' info:
 }
 
+# Letterboxed SHOT yes|no: whether the plain picture leaves black bars above and below.
 Letterboxed() {
     local Top Middle
     Top=$(TopBrightness "$1")
@@ -147,13 +147,12 @@ TrackTo 470
 ClickAt 320 277
 # The camera restarts in the new mode, which may take a while on a loaded machine: the bars are
 # awaited for up to 10 s.
-Deadline=$(( SECONDS + 10 ))
-sleep 1
-Shot settings-applied
-until Above 0.02 "$(TopBrightness settings-applied)" || [ "$SECONDS" -ge "$Deadline" ]; do
-    sleep 0.3
+BarsShown() {
     Shot settings-applied
-done
+    Above 0.02 "$(TopBrightness settings-applied)"
+}
+sleep 1
+ShotWait 10 BarsShown || true
 Letterboxed settings-applied yes
 
 PressKey Escape

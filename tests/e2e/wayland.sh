@@ -99,18 +99,6 @@ ChangedBox() {
     ChangedX=$(( ${ChangedX#+} - 1 )) ChangedY=$(( ${ChangedY#+} - 1 ))
 }
 
-# ShotWait SECONDS COMMAND...: like WaitFor, but bounded by the clock rather than by a count of
-# tries, since each try of these takes a screenshot and so far longer than WaitFor's 0.1 s.
-ShotWait() {
-    local Deadline=$(( SECONDS + $1 ))
-    shift
-    until "$@" >/dev/null 2>&1; do
-        [ "$SECONDS" -ge "$Deadline" ] && return 1
-        sleep 0.2
-    done
-    return 0
-}
-
 # DesktopDrawn: whether the desktop shell has drawn its background and panel (many colours) and
 # two screenshots a moment apart agree; the last is kept as wayland-desktop.
 DesktopDrawn() {

@@ -50,6 +50,18 @@ WaitFor() {
     return 0
 }
 
+# ShotWait SECONDS COMMAND...: like WaitFor, but bounded by the clock rather than by a count of
+# tries, since each try of these takes a screenshot and so far longer than WaitFor's 0.1 s.
+ShotWait() {
+    local Deadline=$(( SECONDS + $1 ))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        [ "$SECONDS" -ge "$Deadline" ] && return 1
+        sleep 0.2
+    done
+    return 0
+}
+
 # StartX WIDTHxHEIGHT: a new X server on a free display number (the server picks it), then
 # openbox on it. Exports DISPLAY. Tries three times: on a shared machine another program may take
 # the display number between the server choosing it and the window manager connecting.
