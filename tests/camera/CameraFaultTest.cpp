@@ -217,20 +217,62 @@ TEST_F(CameraFaultTest, ASizeChangeThePipelineCanFollowKeepsTheCameraRunning)
     EXPECT_TRUE(Stopped.empty());
 }
 
-// Unreadable frames among readable ones are skipped: the handler never sees them, the camera runs.
-TEST_F(CameraFaultTest, AnUnreadableFrameNowAndThenIsSkipped)
+// A run that has lasted longer than the stall timeout is not ended by a shorter gap: the stall
+// clock starts again with every frame.
+TEST_F(CameraFaultTest, AGapShorterThanTheStallTimeoutLateInARunIsNoStall)
 {
-    Build(Scripted(2, TStreamFault::SomeUnreadable));
+    static_assert(PauseLength > 2 * TGstCamera::PullTimeout && PauseLength < TGstCamera::StallTimeout / 2);
+    // Good frames for longer than the stall timeout, then the pause, then good frames again.
+    int const Steady = static_cast<int>(TGstCamera::StallTimeout / TScriptedSource::FrameInterval) + 15;
+    Build(Scripted(Steady, TStreamFault::Pause));
     Camera->SetActive(true);
     ASSERT_TRUE(Camera->Active());
+    ASSERT_TRUE(PumpUntil(Platform, [&] { return Scripts->Sent.load() > Steady || !Camera->Active(); }));
+    int const FramesBeforeResuming = Log.Frames;
     ASSERT_TRUE(
-        PumpUntil(Platform, [&] { return Scripts->Sent.load() >= 3 * TGstCamera::UnreadableFramesLimit; }));
+        PumpUntil(Platform, [&] { return Log.Frames >= FramesBeforeResuming + 3 || !Camera->Active(); }));
     EXPECT_TRUE(Camera->Active());
     Camera->SetActive(false);
-    EXPECT_GT(Log.Frames, 0);
-    EXPECT_EQ(Log.EmptyCopies, 0);
+    Platform.ProcessPosted();
     EXPECT_TRUE(Stopped.empty());
 }
+
+struct TUnreadableCase {
+    char const* Name;
+    TStreamFault Fault;
+    int FramesToSend; // with more unreadable frames among them than the limit
+};
+
+class UnreadableFramesTest : public CameraFaultTest, public testing::WithParamInterface<TUnreadableCase> { };
+
+// Unreadable frames among readable ones are skipped: the handler never sees them, the camera runs
+// and readable frames still reach the main thread. Only unreadable frames in a row count towards
+// the limit, not all of them.
+TEST_P(UnreadableFramesTest, FewerThanTheLimitInARowAreSkipped)
+{
+    Build(Scripted(2, GetParam().Fault));
+    Camera->SetActive(true);
+    ASSERT_TRUE(Camera->Active());
+    ASSERT_TRUE(PumpUntil(
+        Platform, [&] { return Scripts->Sent.load() >= GetParam().FramesToSend || !Camera->Active(); }));
+    int const FramesSoFar = Log.Frames;
+    ASSERT_TRUE(PumpUntil(Platform, [&] { return Log.Frames > FramesSoFar || !Camera->Active(); }));
+    EXPECT_TRUE(Camera->Active());
+    Camera->SetActive(false);
+    EXPECT_GT(FramesSoFar, 0);
+    EXPECT_EQ(Log.EmptyCopies, 0);
+    Platform.ProcessPosted();
+    EXPECT_TRUE(Stopped.empty());
+}
+
+constexpr int UnreadableLimit = TGstCamera::UnreadableFramesLimit;
+
+INSTANTIATE_TEST_SUITE_P(Patterns, UnreadableFramesTest,
+    testing::Values(TUnreadableCase { "EveryThirdFrame", TStreamFault::SomeUnreadable, 6 * UnreadableLimit },
+        // Twice the limit in all, and five runs: over four times the limit.
+        TUnreadableCase {
+            "RunsOneShortOfTheLimit", TStreamFault::UnreadableRuns, 2 + 5 * (UnreadableLimit + 1) }),
+    [](testing::TestParamInfo<TUnreadableCase> const& Info) { return std::string(Info.param.Name); });
 
 } // namespace
 } // namespace Zelvane

@@ -279,9 +279,26 @@ TGstBufferRef TScriptedSource::UnreadableFrame()
     return Buffer;
 }
 
+void TScriptedSource::PauseUnlessStopped(GstElement* AppSrc)
+{
+    // A stop flushes the source's pad before it waits for this thread: the pause ends there, so a
+    // stop never waits for it.
+    TGstPadRef Pad(gst_element_get_static_pad(AppSrc, "src"));
+    auto const Flushing = [&Pad] {
+        GST_OBJECT_LOCK(Pad.get());
+        bool const Result = GST_PAD_IS_FLUSHING(Pad.get());
+        GST_OBJECT_UNLOCK(Pad.get());
+        return Result;
+    };
+    auto const End = std::chrono::steady_clock::now() + PauseLength;
+    while (std::chrono::steady_clock::now() < End && !Flushing()) {
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
 void TScriptedSource::Feed(GstElement* AppSrc)
 {
-    std::this_thread::sleep_for(20ms); // about 50 frames a second, like a fast camera
+    std::this_thread::sleep_for(FrameInterval); // about 50 frames a second, like a fast camera
     int const Index = Sent.load();
     bool const Faulty = Index >= FGoodFrames && FFault != TStreamFault::None;
     TGstBufferRef Next;
@@ -316,6 +333,18 @@ void TScriptedSource::Feed(GstElement* AppSrc)
         Next = FFault == TStreamFault::Unreadable || Index % 3 == 0
             ? UnreadableFrame()
             : Frame(FaultyMode().Width, FaultyMode().Height);
+        break;
+    case TStreamFault::UnreadableRuns: {
+        int const Run = TGstCamera::UnreadableFramesLimit - 1;
+        Next = (Index - FGoodFrames) % (Run + 2) < Run ? UnreadableFrame()
+                                                       : Frame(FaultyMode().Width, FaultyMode().Height);
+        break;
+    }
+    case TStreamFault::Pause:
+        if (Index == FGoodFrames) {
+            PauseUnlessStopped(AppSrc);
+        }
+        Next = Frame(FaultyMode().Width, FaultyMode().Height);
         break;
     }
     if (gst_app_src_push_buffer(GST_APP_SRC(AppSrc), Next.release()) == GST_FLOW_OK) {

@@ -8,6 +8,7 @@
 #include "backends/gstreamer/GstCameraSource.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -95,12 +96,22 @@ enum class TStreamFault {
     JpegSizeChange, // goes on at 640 x 480 (JPEG whose caps still say the mode asked for)
     Unreadable, // goes on with frames whose buffers cannot be mapped for reading
     SomeUnreadable, // goes on with every third frame unreadable
+    UnreadableRuns, // goes on with runs of one unreadable frame fewer than the camera's limit, two good
+                    // frames between runs
+    Pause, // sends nothing for PauseLength, then goes on sending good frames
 };
 
-// An appsrc fed on its own streaming thread, about 50 frames a second, with GoodFrames frames at
-// FaultyMode and then Fault. Jpeg sends JPEG instead of raw BGRA.
+// How long a Pause lasts: well over the camera's pull timeout, so the capture thread finds the
+// appsink empty and looks at its stall clock, and well under its stall timeout.
+inline constexpr std::chrono::milliseconds PauseLength { 500 };
+
+// An appsrc fed on its own streaming thread, at most one frame every FrameInterval (about 50 a
+// second), with GoodFrames frames at FaultyMode and then Fault. Jpeg sends JPEG instead of raw BGRA.
 class TScriptedSource final : public IGstCameraSource {
 public:
+    // The time the source waits before each frame.
+    static constexpr std::chrono::milliseconds FrameInterval { 20 };
+
     TScriptedSource(int GoodFrames, TStreamFault Fault);
     void SelectKind(TCameraKind) override { }
     std::vector<TVideoCaptureSetting> const& Modes() override;
@@ -117,6 +128,8 @@ private:
     TGstBufferRef Frame(int Width, int Height);
     // A frame at FaultyMode whose memory can be neither mapped nor copied.
     static TGstBufferRef UnreadableFrame();
+    // Waits PauseLength on the streaming thread, or until the stream is being stopped.
+    static void PauseUnlessStopped(GstElement* AppSrc);
 
     int FGoodFrames;
     TStreamFault FFault;
