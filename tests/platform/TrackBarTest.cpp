@@ -137,5 +137,41 @@ TEST_F(TrackBarDrag, DragBackToTheStartValueRaisesNoChange)
     EXPECT_EQ(Counts.Changes, 0);
 }
 
+struct TPressCase {
+    char const* Name;
+    float FromCenter; // the press's x minus the thumb centre's, in a thumb 10 wide
+    float Value; // the value right after the press
+};
+
+// With the value at 20 the thumb's centre is at x 25. A press on the thumb (within half a thumb
+// width of its centre) leaves it where it is; a press on the track beside it, however near,
+// brings the thumb's centre to the pointer.
+TPressCase const PressCases[] = {
+    { "OnTheCentre", 0, 20 },
+    { "OnTheThumbLeftOfCentre", -4.5f, 20 },
+    { "OnTheThumbsRightEdge", 5, 20 },
+    { "JustRightOfTheThumb", 5.5f, 25.5f },
+    { "BesideTheThumbLeft", -6, 14 },
+    { "BesideTheThumbRight", 7.5f, 27.5f },
+    { "OneThumbWidthLeft", -10, 10 },
+    { "OneThumbWidthRight", 10, 30 },
+    { "FarAlongTheTrack", 40, 60 },
+};
+
+TEST_F(TrackBarDrag, APressBesideTheThumbMovesItToThePointerAndAPressOnItKeepsItsPlace)
+{
+    for (TPressCase const& Case : PressCases) {
+        SCOPED_TRACE(Case.Name);
+        Track->SetValue(20);
+        float const X = Track->ThumbCenterX() + Case.FromCenter;
+        Form.HostMouseDown(X, 5, TMouseButton::Left, {});
+        EXPECT_EQ(Track->Value(), Case.Value);
+        // Then the thumb moves as far as the pointer does.
+        Move(X + 8);
+        EXPECT_EQ(Track->Value(), Case.Value + 8);
+        Form.HostMouseUp(X + 8, 5, TMouseButton::Left, {});
+    }
+}
+
 } // namespace
 } // namespace Zelvane
