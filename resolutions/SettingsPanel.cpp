@@ -42,7 +42,8 @@ void TZelvaneMainForm::CameraResolutionsTrackBarChange(TObject* Sender)
 }
 
 // Closes the panel. Once the user has ever moved the thumb, the mode under it is applied (the
-// camera stopped for it and started again if it was running) and becomes the custom mode.
+// camera stopped for it and started again if it was running) and becomes the custom mode. A
+// restart that fails shows as stopped.
 void TZelvaneMainForm::OKButtonClick(TObject*)
 {
     ToolbarTicks = 0;
@@ -66,6 +67,7 @@ void TZelvaneMainForm::OKButtonClick(TObject*)
     }
     CameraComponent->SetActive(CameraWasActive);
     GetCameraRectSize();
+    LoadBitmapFromImageBook(CameraIconRectangle, CameraComponent->Active() ? "camera_on" : "camera_off");
 }
 
 // Puts back the catalogue, the running state and the mode in force at the last opening with modes.

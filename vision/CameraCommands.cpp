@@ -43,7 +43,8 @@ void TZelvaneMainForm::EyeIconRectangleClick(TObject*)
 }
 
 // The other camera, with its default mode; the front camera's picture is mirrored. The camera is
-// stopped while the device changes and then put back in the state it had.
+// stopped while the device changes and then put back in the state it had; a restart that fails
+// shows as stopped.
 void TZelvaneMainForm::SwitchFrontAndBackCameraIconRectangleClick(TObject*)
 {
     if (!AcceptIconClick())
@@ -65,6 +66,7 @@ void TZelvaneMainForm::SwitchFrontAndBackCameraIconRectangleClick(TObject*)
     GetCameraRectSize();
     LoadBitmapFromImageBook(
         SwitchFrontAndBackCameraIconRectangle, FrontCamera ? "camera_front" : "camera_back");
+    LoadBitmapFromImageBook(CameraIconRectangle, CameraComponent->Active() ? "camera_on" : "camera_off");
 }
 
 // The last picture stays; the icon tells the camera is off. A later click on it tries again.

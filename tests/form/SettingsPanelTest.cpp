@@ -70,6 +70,14 @@ protected:
         Form->CameraComponent->SetActive(true);
         ASSERT_TRUE(Form->CameraComponent->Active());
     }
+    // Starts the camera with its icon and lets the press gap pass.
+    void StartWithIcon()
+    {
+        ClickControl(Form->CameraIconRectangle);
+        ASSERT_TRUE(Form->CameraComponent->Active());
+        ASSERT_TRUE(Shows(Form->CameraIconRectangle, "camera_on"));
+        Platform.AdvanceMilliseconds(500);
+    }
 };
 
 TEST_F(SettingsPanel, OpensOnTheModeInForceAndHidesTheToolbar)
@@ -208,6 +216,40 @@ TEST_F(SettingsPanel, WithoutACamera)
     EXPECT_FALSE(PanelShown());
     EXPECT_FALSE(AnyIconShown());
 }
+
+struct TRestartFailsCase {
+    char const* Name;
+    bool ByOK; // OK in the settings panel, or else the front/back switch
+};
+
+class RestartFails : public SettingsPanel, public ::testing::WithParamInterface<TRestartFailsCase> { };
+
+// A command that stops the running camera and starts it again: when the start fails, the camera
+// icon shows the camera stopped, and one line says why.
+TEST_P(RestartFails, TheCameraIconShowsTheCameraStopped)
+{
+    Build();
+    StartWithIcon();
+    if (GetParam().ByOK) {
+        Open();
+        DragThumbToEnd(true);
+    } else {
+        ClickPicture();
+    }
+    Camera->FailStart = true;
+    ::testing::internal::CaptureStderr();
+    ClickControl(GetParam().ByOK ? static_cast<TControl const*>(Form->OKButton)
+                                 : Form->SwitchFrontAndBackCameraIconRectangle);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+        "zelvane: the camera \"Fake camera\" did not start: it is busy: another program is using it\n");
+    EXPECT_EQ(Camera->Starts, 2);
+    EXPECT_FALSE(Form->CameraComponent->Active());
+    EXPECT_TRUE(Shows(Form->CameraIconRectangle, "camera_off"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RestartFails,
+    ::testing::Values(TRestartFailsCase { "OK", true }, TRestartFailsCase { "FrontBackSwitch", false }),
+    [](auto const& Info) { return std::string(Info.param.Name); });
 
 TEST_F(SettingsPanel, AHeldPressOpensNothing)
 {
