@@ -78,6 +78,13 @@ protected:
         ASSERT_TRUE(Shows(Form->CameraIconRectangle, "camera_on"));
         Platform.AdvanceMilliseconds(500);
     }
+    // Brings the toolbar up and clicks the front/back icon.
+    void SwitchCamera()
+    {
+        ClickPicture();
+        ClickControl(Form->SwitchFrontAndBackCameraIconRectangle);
+        Platform.AdvanceMilliseconds(500);
+    }
 };
 
 TEST_F(SettingsPanel, OpensOnTheModeInForceAndHidesTheToolbar)
@@ -215,6 +222,97 @@ TEST_F(SettingsPanel, WithoutACamera)
     ClickPicture();
     EXPECT_FALSE(PanelShown());
     EXPECT_FALSE(AnyIconShown());
+}
+
+// An opening without modes disables the trackbar; once the camera has modes (the back camera
+// here), the next opening enables it again and the thumb can be dragged.
+TEST_F(SettingsPanel, AnOpeningWithModesEnablesTheTrackBarAgain)
+{
+    Build({});
+    Camera->Modes[TCameraKind::BackCamera] = WebcamModes();
+    Open();
+    ASSERT_FALSE(Form->CameraResolutionsTrackBar->Enabled());
+    ClickControl(Form->OKButton);
+    SwitchCamera();
+    ASSERT_EQ(Form->AllSettings, WebcamModes());
+    Open();
+    EXPECT_TRUE(Form->CameraResolutionsTrackBar->Enabled());
+    EXPECT_EQ(Form->CameraResolutionsLabel->Text(), Label(640, 480));
+    EXPECT_EQ(DragThumbToEnd(true).back(), Label(1920, 1080));
+    EXPECT_TRUE(PanelShown());
+}
+
+// After OK has chosen another mode the front/back switch gives the other camera its own default
+// mode, not the chosen one, and the picture's geometry follows the new mode's shape.
+TEST_F(SettingsPanel, TheSwitchAfterOKTakesTheOtherCamerasDefaultMode)
+{
+    Build();
+    Camera->Modes[TCameraKind::BackCamera] = { Mode(1280, 720, 60), Mode(640, 480, 60) };
+    StartWithIcon();
+    Open();
+    DragThumbToEnd(true);
+    ClickControl(Form->OKButton);
+    ASSERT_EQ(Camera->CaptureSetting(), Mode(1920, 1080, 30));
+    ASSERT_EQ(Form->SourceRect, (TRectF { 0, 0, 1920, 1080 }));
+
+    SwitchCamera();
+    EXPECT_EQ(Camera->Kind(), TCameraKind::BackCamera);
+    EXPECT_TRUE(Form->CameraComponent->Active());
+    EXPECT_TRUE(Form->UseDefaultSetting);
+    EXPECT_EQ(Camera->CaptureSetting(), Mode(640, 480, 60));
+    EXPECT_EQ(Form->ActiveSetting, Mode(640, 480, 60));
+    EXPECT_EQ(Form->SourceRect, (TRectF { 0, 0, 640, 480 }));
+    EXPECT_EQ(Form->OutputRect, (TRectF { 0, 0, 640, 480 }));
+    EXPECT_EQ(Form->CameraResolutionsLabel->Text(), Label(640, 480));
+}
+
+// OK clears the whole picture at the next frame: the bars of the new mode's letterbox are black,
+// not what the old mode's last frame left there.
+TEST_F(SettingsPanel, OKClearsTheOldPictureFromTheNewBars)
+{
+    constexpr TAlphaColor Black = 0xFF000000;
+    Build();
+    // The plain picture: the first frame is drawn as it is rather than as a black motion picture.
+    Form->EyeIconRectangleClick(nullptr);
+    StartWithIcon();
+    auto const Old = RandomFrame(640, 480, 3);
+    Camera->DeliverFrame(*Old);
+    ASSERT_NE(Form->OutputBitmap().Pixel(5, 5), Black);
+
+    Open();
+    DragThumbToEnd(true);
+    ClickControl(Form->OKButton);
+    ASSERT_EQ(Form->OutputRect, (TRectF { 0, 60, 640, 420 }));
+    auto const New = RandomFrame(1920, 1080, 4);
+    Camera->DeliverFrame(*New);
+    for (auto [X, Y] :
+        { std::pair { 0, 0 }, std::pair { 639, 59 }, std::pair { 0, 420 }, std::pair { 639, 479 } })
+        EXPECT_EQ(Form->OutputBitmap().Pixel(X, Y), Black) << X << ", " << Y;
+    EXPECT_NE(Form->OutputBitmap().Pixel(320, 240), Black);
+}
+
+// A picture click that closes the about panel leaves the camera alone: it keeps running in its
+// mode, whatever the settings panel recorded at its last opening (a stopped camera at 640 x 480).
+TEST_F(SettingsPanel, ClosingTheAboutPanelLeavesTheCameraAlone)
+{
+    Build();
+    Open();
+    DragThumbToEnd(true);
+    ClickControl(Form->OKButton);
+    ClickPicture();
+    StartWithIcon();
+    ClickControl(Form->AboutIconRectangle);
+    ASSERT_TRUE(Form->AboutMemo->Visible());
+    int const Stops = Camera->Stops;
+    std::size_t const Applied = Camera->Applied.size();
+
+    ClickPicture();
+    EXPECT_FALSE(Form->AboutMemo->Visible());
+    EXPECT_FALSE(AnyIconShown());
+    EXPECT_TRUE(Form->CameraComponent->Active());
+    EXPECT_EQ(Camera->CaptureSetting(), Mode(1920, 1080, 30));
+    EXPECT_EQ(Camera->Stops, Stops);
+    EXPECT_EQ(Camera->Applied.size(), Applied);
 }
 
 struct TRestartFailsCase {
