@@ -203,8 +203,8 @@ TEST_F(SettingsPanel, OKWithoutAMoveAppliesOnlyAfterAnEarlierMove)
     EXPECT_EQ(Form->CustomSetting, Mode(640, 480, 30));
 }
 
-// Without a camera the panel says so; the trackbar is shown but takes no input. OK or a picture
-// click closes it.
+// Without a camera the panel says so; the trackbar is shown but takes no input. OK closes the
+// panel without touching the camera; a picture click closes it too.
 TEST_F(SettingsPanel, WithoutACamera)
 {
     Build({});
@@ -212,11 +212,30 @@ TEST_F(SettingsPanel, WithoutACamera)
     EXPECT_TRUE(PanelShown());
     EXPECT_EQ(Form->CameraResolutionsLabel->Text(), "Camera not available");
     EXPECT_FALSE(Form->CameraResolutionsTrackBar->Enabled());
-    DragThumbToEnd(true);
+
+    // A drag given to the trackbar itself, from its thumb past its right end: through the window a
+    // press on the disabled trackbar goes to the picture beneath it, which is a picture click.
+    TTrackBar& Track = *Form->CameraResolutionsTrackBar;
+    TRectF const Rect = Track.AbsoluteRect();
+    float const Y = (Rect.Top + Rect.Bottom) / 2;
+    float const Value = Track.Value();
+    Track.MouseDown(TMouseButton::Left, {}, Track.ThumbCenterX(), Y);
+    EXPECT_FALSE(Track.Dragging());
+    for (float X = Track.ThumbCenterX(); X < Rect.Right + 10; X += 4)
+        Track.MouseMove({}, X, Y);
+    Track.MouseUp(TMouseButton::Left, {}, Rect.Right + 10, Y);
+    EXPECT_EQ(Track.Value(), Value);
     EXPECT_FALSE(Form->ResolutionChanged);
     EXPECT_EQ(Form->CameraResolutionsLabel->Text(), "Camera not available");
+    EXPECT_TRUE(PanelShown());
+
+    // OK applies nothing; a picture click instead would put back the mode recorded at the last
+    // opening with modes (the all-zero mode here, as there was none).
     ClickControl(Form->OKButton);
     EXPECT_FALSE(PanelShown());
+    EXPECT_TRUE(Camera->Applied.empty());
+    EXPECT_FALSE(AnyIconShown());
+
     ClickPicture();
     Open();
     ClickPicture();
