@@ -106,6 +106,50 @@ TEST_F(Toolbar, HeldIconChangesNothing)
     EXPECT_TRUE(ToolbarIs(false));
 }
 
+struct THeldIconCase {
+    char const* Name;
+    TRectangle* TZelvaneMainForm::*Icon;
+};
+
+class HeldIcon : public Toolbar, public ::testing::WithParamInterface<THeldIconCase> { };
+
+// On every icon a press held over 500 ms is no click: no command runs (the camera stays stopped,
+// the view, the camera kind and their icons stay, no panel opens) and the toolbar's count goes on.
+TEST_P(HeldIcon, RunsNoCommand)
+{
+    Build();
+    ClickPicture();
+    Ticks(100);
+    TRectangle const* Icon = Form.get()->*GetParam().Icon;
+    float const X = Icon->X() + Icon->Width() / 2, Y = Icon->Y() + Icon->Height() / 2;
+    Form->HostMouseDown(X, Y, TMouseButton::Left, {});
+    Platform.AdvanceMilliseconds(501);
+    Form->HostMouseUp(X, Y, TMouseButton::Left, {});
+
+    EXPECT_FALSE(Form->CameraComponent->Active());
+    EXPECT_EQ(Camera->Starts, 0);
+    EXPECT_TRUE(Shows(Form->CameraIconRectangle, "camera_off"));
+    EXPECT_TRUE(Form->SnakeVision);
+    EXPECT_TRUE(Shows(Form->EyeIconRectangle, "eye_snake"));
+    EXPECT_TRUE(Form->FrontCamera);
+    EXPECT_EQ(Camera->Kind(), TCameraKind::FrontCamera);
+    EXPECT_TRUE(Shows(Form->SwitchFrontAndBackCameraIconRectangle, "camera_front"));
+    EXPECT_FALSE(Form->AboutMemo->Visible());
+    EXPECT_FALSE(Form->CameraResolutionsLabel->Visible());
+    EXPECT_TRUE(ToolbarIs(true, 1.0f));
+    EXPECT_EQ(Form->ToolbarTicks, 125);
+}
+
+using F = TZelvaneMainForm;
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeldIcon,
+    ::testing::Values(THeldIconCase { "Camera", &F::CameraIconRectangle },
+        THeldIconCase { "Eye", &F::EyeIconRectangle },
+        THeldIconCase { "FrontBack", &F::SwitchFrontAndBackCameraIconRectangle },
+        THeldIconCase { "Settings", &F::SettingsIconRectangle },
+        THeldIconCase { "About", &F::AboutIconRectangle }),
+    [](auto const& Info) { return std::string(Info.param.Name); });
+
 // Right after start the camera icon is the only one shown; its click starts the timer, so it is
 // hidden 209 ticks later, and a picture click then brings all five.
 TEST_F(Toolbar, CameraClickAtStartHidesTheCameraIconLater)
