@@ -99,6 +99,16 @@ TEST_F(StartState, OnlyThePictureAndTheCameraIconAreShown)
     EXPECT_TRUE(std::equal(Shown.Bits(), Shown.Bits() + 128 * 128, CameraOff->Bits()));
 }
 
+// The icons that tell a state start on the stopped camera, the snake view and the front camera.
+TEST_F(StartState, StateIconsShowTheStartState)
+{
+    Build(WebcamModes(), false);
+    for (auto [Icon, Image] : { std::pair { Form->CameraIconRectangle, "camera_off" },
+             std::pair { Form->EyeIconRectangle, "eye_snake" },
+             std::pair { Form->SwitchFrontAndBackCameraIconRectangle, "camera_front" } })
+        EXPECT_TRUE(Shows(Icon, Image));
+}
+
 TEST_F(StartState, IconsTakeTheirImagesSizeUntilTheFirstLayout)
 {
     Build(WebcamModes(), false);
