@@ -82,6 +82,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, Catalogue,
             NoDefault, {}, DesignLabel, 0 },
         TCatalogueCase { "NonPositiveRateNeverDefault", { Mode(640, 480, 0), Mode(320, 240, 30) },
             { Mode(640, 480, 0), Mode(320, 240, 30) }, NoDefault, {}, "Camera width = 640, height = 480", 1 },
+        // Modes like 640 x 480 in width, height or pixel count are no default either.
+        TCatalogueCase { "No640x480ButItsNeighbours",
+            { Mode(1280, 720, 30), Mode(720, 480, 30), Mode(480, 640, 30), Mode(640, 360, 30),
+                Mode(320, 240, 30) },
+            { Mode(1280, 720, 30), Mode(720, 480, 30), Mode(480, 640, 30), Mode(640, 360, 30),
+                Mode(320, 240, 30) },
+            NoDefault, {}, DesignLabel, 1 },
         TCatalogueCase {
             "SingleMode", { Mode(1280, 720, 30) }, { Mode(1280, 720, 30) }, NoDefault, {}, DesignLabel, 0 },
         TCatalogueCase { "NoCamera", {}, {}, NoDefault, {}, DesignLabel, 0 }),
