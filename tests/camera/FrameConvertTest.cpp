@@ -1,17 +1,25 @@
 // Camera frames converted into the bitmap: every format, against the textbook Y'CbCr equations
 // within the rounding of libyuv's fixed-point arithmetic, at odd sizes, with padded rows, mirrored
-// and not; and taken band by band, against the whole frame's conversion.
+// and not; taken band by band, against the whole frame's conversion; limited-range black and white
+// at the ends of the range; and, through the GStreamer camera, the range the frame's caps state.
 
 #include "graphics/FrameConvert.h"
+#include "CameraTestSupport.h"
+#include "backends/gstreamer/GstInit.h"
 #include "graphics/FrameBands.h"
+
+#include <gst/app/gstappsrc.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace Zelvane {
@@ -85,44 +93,58 @@ struct TNoiseFrame {
         }
     }
 
-    std::uint8_t At(int Plane, std::int32_t X, std::int32_t Y) const
+    // Where a byte of a plane is: its plane, its byte in the row, its row.
+    struct TPlace {
+        int Plane;
+        std::int32_t X, Y;
+    };
+
+    std::size_t Offset(TPlace const& Place) const
     {
-        return Bytes[Plane][static_cast<std::size_t>(Y * Planes.Stride[Plane] + X)];
+        return static_cast<std::size_t>(Place.Y * Planes.Stride[Place.Plane] + Place.X);
+    }
+    std::uint8_t At(TPlace const& Place) const { return Bytes[Place.Plane][Offset(Place)]; }
+    std::uint8_t At(int Plane, std::int32_t X, std::int32_t Y) const { return At(TPlace { Plane, X, Y }); }
+    void Set(TPlace const& Place, std::uint8_t Value) { Bytes[Place.Plane][Offset(Place)] = Value; }
+
+    // Where the Y, Cb and Cr of pixel (X, Y) of a Y'CbCr frame are.
+    std::array<TPlace, 3> YuvPlaces(std::int32_t X, std::int32_t Y) const
+    {
+        switch (Planes.Format) {
+        case TFrameFormat::Yuy2:
+            return { { { 0, X * 2, Y }, { 0, X / 2 * 4 + 1, Y }, { 0, X / 2 * 4 + 3, Y } } };
+        case TFrameFormat::Uyvy:
+            return { { { 0, X * 2 + 1, Y }, { 0, X / 2 * 4, Y }, { 0, X / 2 * 4 + 2, Y } } };
+        case TFrameFormat::Nv12:
+            return { { { 0, X, Y }, { 1, X / 2 * 2, Y / 2 }, { 1, X / 2 * 2 + 1, Y / 2 } } };
+        case TFrameFormat::I420:
+            return { { { 0, X, Y }, { 1, X / 2, Y / 2 }, { 2, X / 2, Y / 2 } } };
+        case TFrameFormat::I422:
+            return { { { 0, X, Y }, { 1, X / 2, Y }, { 2, X / 2, Y } } };
+        default:
+            return {};
+        }
     }
 
     // Y, Cb, Cr of pixel (X, Y) of a Y'CbCr frame.
     void Yuv(std::int32_t X, std::int32_t Y, int& Luma, int& Cb, int& Cr) const
     {
-        switch (Planes.Format) {
-        case TFrameFormat::Yuy2:
-            Luma = At(0, X * 2, Y);
-            Cb = At(0, X / 2 * 4 + 1, Y);
-            Cr = At(0, X / 2 * 4 + 3, Y);
-            return;
-        case TFrameFormat::Uyvy:
-            Luma = At(0, X * 2 + 1, Y);
-            Cb = At(0, X / 2 * 4, Y);
-            Cr = At(0, X / 2 * 4 + 2, Y);
-            return;
-        case TFrameFormat::Nv12:
-            Luma = At(0, X, Y);
-            Cb = At(1, X / 2 * 2, Y / 2);
-            Cr = At(1, X / 2 * 2 + 1, Y / 2);
-            return;
-        case TFrameFormat::I420:
-            Luma = At(0, X, Y);
-            Cb = At(1, X / 2, Y / 2);
-            Cr = At(2, X / 2, Y / 2);
-            return;
-        case TFrameFormat::I422:
-            Luma = At(0, X, Y);
-            Cb = At(1, X / 2, Y);
-            Cr = At(2, X / 2, Y);
-            return;
-        default:
-            Luma = Cb = Cr = 0;
-            return;
-        }
+        std::array<TPlace, 3> const Places = YuvPlaces(X, Y);
+        Luma = At(Places[0]);
+        Cb = At(Places[1]);
+        Cr = At(Places[2]);
+    }
+
+    // Every pixel of a Y'CbCr frame := Luma, Cb = Cr = Chroma.
+    void Fill(std::uint8_t Luma, std::uint8_t Chroma)
+    {
+        for (std::int32_t Y = 0; Y < Planes.Height; ++Y)
+            for (std::int32_t X = 0; X < Planes.Width; ++X) {
+                std::array<TPlace, 3> const Places = YuvPlaces(X, Y);
+                Set(Places[0], Luma);
+                Set(Places[1], Chroma);
+                Set(Places[2], Chroma);
+            }
     }
 
     // The opaque BGRA pixel (X, Y) should become.
@@ -255,6 +277,43 @@ INSTANTIATE_TEST_SUITE_P(Formats, FrameConvertTest,
         TConvertCase { "BgrxIsOpaque", TFrameFormat::Bgrx, 19, 3, 4, TYuvMatrix::Bt601, false }),
     [](testing::TestParamInfo<TConvertCase> const& Info) { return std::string(Info.param.Name); });
 
+struct TRangeCase {
+    char const* Name;
+    TFrameFormat Format;
+    TYuvMatrix Matrix;
+};
+
+class LimitedRangeTest : public testing::TestWithParam<TRangeCase> { };
+
+// Limited range puts black at Y 16 and white at Y 235: they must come out 0 and 255, not the grey
+// a full-range reading of 16 and 235 gives.
+TEST_P(LimitedRangeTest, BlackAndWhiteSpanTheWholeRange)
+{
+    TNoiseFrame Frame(TConvertCase { GetParam().Name, GetParam().Format, 6, 4, 2, GetParam().Matrix, false });
+    for (auto const [Luma, Grey] : { std::pair { 16, 0u }, std::pair { 235, 255u } }) {
+        Frame.Fill(static_cast<std::uint8_t>(Luma), 128);
+        TBitmap Bitmap;
+        ASSERT_TRUE(ConvertFrame(Frame.Planes, Bitmap, false));
+        std::uint32_t const Expected = 0xFF000000u | Grey << 16 | Grey << 8 | Grey;
+        int Worst = 0;
+        for (std::int32_t Y = 0; Y < Bitmap.Height(); ++Y)
+            for (std::int32_t X = 0; X < Bitmap.Width(); ++X)
+                Worst = std::max(Worst, WorstChannelError(Bitmap.Pixel(X, Y), Expected));
+        EXPECT_LE(Worst, 1) << "Y " << Luma;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LimitedRangeTest,
+    testing::Values(TRangeCase { "Nv12", TFrameFormat::Nv12, TYuvMatrix::Bt601 },
+        TRangeCase { "Nv12Bt709", TFrameFormat::Nv12, TYuvMatrix::Bt709 },
+        TRangeCase { "I420", TFrameFormat::I420, TYuvMatrix::Bt601 },
+        TRangeCase { "I420Bt709", TFrameFormat::I420, TYuvMatrix::Bt709 },
+        TRangeCase { "I420Bt2020", TFrameFormat::I420, TYuvMatrix::Bt2020 },
+        TRangeCase { "I422", TFrameFormat::I422, TYuvMatrix::Bt601 },
+        TRangeCase { "Yuy2", TFrameFormat::Yuy2, TYuvMatrix::Bt601 },
+        TRangeCase { "Uyvy", TFrameFormat::Uyvy, TYuvMatrix::Bt601 }),
+    [](testing::TestParamInfo<TRangeCase> const& Info) { return std::string(Info.param.Name); });
+
 TEST(FrameConvertEmptyTest, AnEmptyFrameLeavesTheBitmapAsItWas)
 {
     TBitmap Bitmap(4, 2);
@@ -265,6 +324,127 @@ TEST(FrameConvertEmptyTest, AnEmptyFrameLeavesTheBitmapAsItWas)
     EXPECT_EQ(Bitmap.Width(), 4);
     EXPECT_EQ(Bitmap.Pixel(1, 1), 0xFF123456u);
 }
+
+// A camera whose frames are all one picture in Format, given with Colorimetry in its caps (none
+// when null): its top half at Y TopLuma, its bottom half at Y BottomLuma, Cb and Cr 128.
+class TUniformSource final : public IGstCameraSource {
+public:
+    TUniformSource(
+        GstVideoFormat Format, char const* Colorimetry, std::uint8_t TopLuma, std::uint8_t BottomLuma)
+    {
+        EnsureGstInitialized(); // the caps are made before the camera exists
+        gst_video_info_set_format(&FInfo, Format, Width, Height);
+        GST_VIDEO_INFO_FPS_N(&FInfo) = 30;
+        GST_VIDEO_INFO_FPS_D(&FInfo) = 1;
+        if (Colorimetry != nullptr)
+            gst_video_colorimetry_from_string(&GST_VIDEO_INFO_COLORIMETRY(&FInfo), Colorimetry);
+        FCaps.reset(gst_video_info_to_caps(&FInfo));
+        if (Colorimetry == nullptr)
+            gst_structure_remove_field(gst_caps_get_structure(FCaps.get(), 0), "colorimetry");
+        FBytes.assign(GST_VIDEO_INFO_SIZE(&FInfo), 0);
+        GstVideoFormatInfo const* const Layout = FInfo.finfo;
+        for (int Component = 0; Component < 3; ++Component) {
+            int const Plane = GST_VIDEO_FORMAT_INFO_PLANE(Layout, Component);
+            std::size_t const Start = GST_VIDEO_INFO_PLANE_OFFSET(&FInfo, Plane)
+                + static_cast<std::size_t>(GST_VIDEO_FORMAT_INFO_POFFSET(Layout, Component));
+            int const Rows = GST_VIDEO_INFO_COMP_HEIGHT(&FInfo, Component);
+            for (int Row = 0; Row < Rows; ++Row)
+                for (int X = 0; X < GST_VIDEO_INFO_COMP_WIDTH(&FInfo, Component); ++X)
+                    FBytes[Start
+                        + static_cast<std::size_t>(Row * GST_VIDEO_INFO_PLANE_STRIDE(&FInfo, Plane)
+                            + X * GST_VIDEO_FORMAT_INFO_PSTRIDE(Layout, Component))]
+                        = Component != 0 ? 128
+                        : Row < Rows / 2 ? TopLuma
+                                         : BottomLuma;
+        }
+    }
+
+    static constexpr int Width = 64, Height = 48;
+
+    void SelectKind(TCameraKind) override { }
+    std::vector<TVideoCaptureSetting> const& Modes() override { return FModes; }
+    TGstElementRef CreateElement(TVideoCaptureSetting const&) override
+    {
+        TGstElementRef Source = AdoptFloating(gst_element_factory_make("appsrc", nullptr));
+        g_object_set(Source.get(), "caps", FCaps.get(), "is-live", TRUE, "do-timestamp", TRUE, "format",
+            GST_FORMAT_TIME, nullptr);
+        GstAppSrcCallbacks Callbacks {};
+        Callbacks.need_data = [](GstAppSrc* AppSrc, guint, gpointer Self) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // about 50 frames a second
+            auto const& Bytes = static_cast<TUniformSource*>(Self)->FBytes;
+            GstBuffer* Buffer = gst_buffer_new_allocate(nullptr, Bytes.size(), nullptr);
+            gst_buffer_fill(Buffer, 0, Bytes.data(), Bytes.size());
+            gst_app_src_push_buffer(AppSrc, Buffer); // takes the buffer
+        };
+        gst_app_src_set_callbacks(GST_APP_SRC(Source.get()), &Callbacks, this, nullptr);
+        return Source;
+    }
+    std::string Name() const override { return "Uniform camera"; }
+
+private:
+    GstVideoInfo FInfo;
+    TGstCapsRef FCaps;
+    std::vector<std::uint8_t> FBytes;
+    std::vector<TVideoCaptureSetting> FModes { Mode(Width, Height, 30) };
+};
+
+struct TCameraRangeCase {
+    char const* Name;
+    GstVideoFormat Format;
+    char const* Colorimetry; // as the caps give it; null: the caps say nothing
+    std::uint8_t TopLuma, BottomLuma;
+    std::uint32_t TopGrey, BottomGrey; // what the picture's halves must show
+};
+
+class CameraRangeTest : public testing::TestWithParam<TCameraRangeCase> {
+protected:
+    THeadlessPlatform Platform;
+};
+
+// Through the camera, the frame's caps decide the range: limited unless they say full range (as a
+// JPEG decoder's output does). Read the other way, limited white shows as grey 235 and black as 16,
+// and a full-range dark grey comes out darker still.
+TEST_P(CameraRangeTest, TheFramesRangeGivesThePictureItsGreys)
+{
+    TCameraRangeCase const& Case = GetParam();
+    TGstCamera Camera(
+        std::make_unique<TUniformSource>(Case.Format, Case.Colorimetry, Case.TopLuma, Case.BottomLuma));
+    TFrameLog Log;
+    RecordFrames(Camera, Log);
+    Camera.SetActive(true);
+    ASSERT_TRUE(Camera.Active());
+    ASSERT_TRUE(PumpUntil(Platform, [&] { return Log.Frames >= 1; }));
+    Camera.SetActive(false);
+    ASSERT_EQ(Log.Last.Width(), TUniformSource::Width);
+    ASSERT_EQ(Log.Last.Height(), TUniformSource::Height);
+    int WorstTop = 0, WorstBottom = 0;
+    for (std::int32_t Y = 0; Y < Log.Last.Height(); ++Y) {
+        bool const Top = Y < Log.Last.Height() / 2;
+        std::uint32_t const Grey = Top ? Case.TopGrey : Case.BottomGrey;
+        for (std::int32_t X = 0; X < Log.Last.Width(); ++X) {
+            int& Worst = Top ? WorstTop : WorstBottom;
+            Worst = std::max(
+                Worst, WorstChannelError(Log.Last.Pixel(X, Y), 0xFF000000u | Grey << 16 | Grey << 8 | Grey));
+        }
+    }
+    EXPECT_LE(WorstTop, 2) << "top half, Y " << static_cast<int>(Case.TopLuma);
+    EXPECT_LE(WorstBottom, 2) << "bottom half, Y " << static_cast<int>(Case.BottomLuma);
+}
+
+// Full range BT.601, as jpegdec labels its output.
+constexpr char const* FullRange601 = "1:4:0:0";
+
+INSTANTIATE_TEST_SUITE_P(Formats, CameraRangeTest,
+    testing::Values(TCameraRangeCase { "Nv12Bt601", GST_VIDEO_FORMAT_NV12, "bt601", 16, 235, 0, 255 },
+        TCameraRangeCase { "Nv12Unstated", GST_VIDEO_FORMAT_NV12, nullptr, 16, 235, 0, 255 },
+        TCameraRangeCase { "I420Bt709", GST_VIDEO_FORMAT_I420, "bt709", 16, 235, 0, 255 },
+        TCameraRangeCase { "I420Unstated", GST_VIDEO_FORMAT_I420, nullptr, 16, 235, 0, 255 },
+        TCameraRangeCase { "I422Bt601", GST_VIDEO_FORMAT_Y42B, "bt601", 16, 235, 0, 255 },
+        TCameraRangeCase { "Yuy2Unstated", GST_VIDEO_FORMAT_YUY2, nullptr, 16, 235, 0, 255 },
+        TCameraRangeCase { "UyvyBt601", GST_VIDEO_FORMAT_UYVY, "bt601", 16, 235, 0, 255 },
+        TCameraRangeCase { "I420FullRange", GST_VIDEO_FORMAT_I420, FullRange601, 32, 200, 32, 200 },
+        TCameraRangeCase { "I422FullRange", GST_VIDEO_FORMAT_Y42B, FullRange601, 32, 200, 32, 200 }),
+    [](testing::TestParamInfo<TCameraRangeCase> const& Info) { return std::string(Info.param.Name); });
 
 } // namespace
 } // namespace Zelvane
