@@ -99,13 +99,16 @@ ChangedBox() {
     ChangedX=$(( ${ChangedX#+} - 1 )) ChangedY=$(( ${ChangedY#+} - 1 ))
 }
 
-# DesktopDrawn: whether the desktop shell has drawn its background and panel (many colours) and
-# two screenshots a moment apart agree; the last is kept as wayland-desktop.
+# DesktopDrawn: whether the desktop shell has drawn its background (many colours) and its panel
+# (a dark strip along the top; the shell draws it after the background, and on a loaded machine
+# well after), and two screenshots a moment apart agree; the last is kept as wayland-desktop.
 DesktopDrawn() {
     WaylandShot wayland-desktop-before
     sleep 0.3
     WaylandShot wayland-desktop
     [ "$(convert "$E2eShots/wayland-desktop.png" -format %k info:)" -gt 16 ] &&
+        awk -v A="$(convert "$E2eShots/wayland-desktop.png" -crop 1024x24+0+0 +repage -colorspace gray \
+            -format '%[fx:mean]' info:)" 'BEGIN { exit !(A < 0.3) }' &&
         [ "$(compare -metric AE "$E2eShots/wayland-desktop-before.png" "$E2eShots/wayland-desktop.png" null: 2>&1)" = 0 ]
 }
 
@@ -212,7 +215,8 @@ Changed=$(convert "$E2eShots/wayland-snake-1.png" "$E2eShots/wayland-snake-2.png
     -crop "640x480+$ClientLeft+$ClientTop" +repage -compose difference -composite -colorspace gray \
     -threshold 10% -format '%[fx:mean]' info:)
 Note "camera started: $Lit of the lower picture lit, $Changed of the picture changed in 0.3 s"
-awk -v A="$Lit" 'BEGIN { exit !(A < 0.2) }' || Fail "no snake picture after a click on the camera icon ($Lit lit)"
+awk -v A="$Lit" 'BEGIN { exit !(A < 0.2) }' ||
+    Fail "no snake picture after a click on the camera icon ($Lit lit); program output: $(cat "$E2eWork/app.log")"
 awk -v A="$Changed" 'BEGIN { exit !(A > 0.0005) }' || Fail "the snake picture does not change"
 
 PressKey Return
