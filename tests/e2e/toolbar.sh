@@ -31,21 +31,39 @@ Colours() {
         -format '%k' info:
 }
 
-# IconsShown SHOT yes|no: each of the five icons is (or is not) drawn; "no" over the snake picture.
-IconsShown() {
+# IconsAre SHOT yes|no: whether each of the five icons is (or is not) drawn; "no" over the snake
+# picture. Names the first icon that is not as asked in IconsWrong.
+IconsAre() {
     local Name Count
+    IconsWrong=""
     for Name in "${!IconAt[@]}"; do
         read -r X Y <<<"${IconAt[$Name]}"
-        Count=$(Colours "$1" "$X" "$Y" 30)
         if [ "$2" = yes ]; then
-            [ "$Count" -gt 20 ] || Fail "$1: the $Name icon is not shown at $X,$Y ($Count colours)"
+            Count=$(Colours "$1" "$X" "$Y" 30)
+            [ "$Count" -gt 20 ] || { IconsWrong="the $Name icon is not shown at $X,$Y ($Count colours)"; return 1; }
         else
             # Only over the snake picture, which is dark but for the moving ball's trace.
-            Above 0.15 "$(Brightness "$1" "$X" "$Y" 30)" || Fail "$1: the $Name icon is still shown at $X,$Y"
+            Above 0.15 "$(Brightness "$1" "$X" "$Y" 30)" || { IconsWrong="the $Name icon is still shown at $X,$Y"; return 1; }
         fi
     done
+}
+
+# IconsShown SHOT yes|no: IconsAre, or the test fails.
+IconsShown() {
+    IconsAre "$1" "$2" || Fail "$1: $IconsWrong"
     Note "$1: the five icons are $( [ "$2" = yes ] && echo shown || echo hidden)"
 }
+
+# ShotShows SHOT CHECK...: whether a new screenshot SHOT passes CHECK (given the shot's name first).
+# The program paints what a click changed with its next repaint, which on a loaded machine may come
+# late, so checks on a screenshot after a click are awaited with ShotWait rather than taken once.
+ShotShows() {
+    Shot "$1"
+    "${@:2:1}" "$1" "${@:3}"
+}
+# BrightAt SHOT X Y SIZE LEVEL / DarkAt ...: the square is brighter / darker than LEVEL.
+BrightAt() { Above "$(Brightness "$1" "$2" "$3" "$4")" "$5"; }
+DarkAt() { Above "$5" "$(Brightness "$1" "$2" "$3" "$4")"; }
 
 ClickAt() {
     xdotool mousemove --sync $(( ClientX + $1 )) $(( ClientY + $2 )) click 1
@@ -87,32 +105,34 @@ sleep 1
 ReadGeometry
 ClickIcon camera
 
-# The toolbar: shown by a picture click, gone about 4.2 s later.
+# The toolbar: shown by a picture click, gone about 4.2 s later (200 ticks of 20 ms and the fade).
+# A loaded machine can only make the ticks late, so the icons are awaited and must not have gone
+# well before 4 s.
+Clicked=$(date +%s%N)
 ClickPicture
-Shot toolbar-shown
+ShotWait 10 ShotShows toolbar-shown IconsAre yes || true
 IconsShown toolbar-shown yes
-sleep 4.5
-Shot toolbar-gone
+ShotWait 20 ShotShows toolbar-gone IconsAre no || true
+Shown=$(( ($(date +%s%N) - Clicked) / 1000000 ))
 IconsShown toolbar-gone no
+[ "$Shown" -ge 3500 ] || Fail "the toolbar was gone after $Shown ms, well before its 4 s"
+Note "toolbar gone after $Shown ms"
 
 # The about panel: the text in the middle, closed by a picture click.
 ClickPicture
 ClickIcon about
-Shot about-open
-Level=$(Brightness about-open 320 240 120)
-Above "$Level" 0.3 || Fail "the about text is not shown in the middle (brightness $Level)"
+ShotWait 10 ShotShows about-open BrightAt 320 240 120 0.3 ||
+    Fail "the about text is not shown in the middle (brightness $(Brightness about-open 320 240 120))"
 ClickPicture
-Shot about-closed
-Level=$(Brightness about-closed 320 240 120)
-Above 0.15 "$Level" || Fail "the about text is still shown after a picture click (brightness $Level)"
+ShotWait 10 ShotShows about-closed DarkAt 320 240 120 0.15 ||
+    Fail "the about text is still shown after a picture click (brightness $(Brightness about-closed 320 240 120))"
 IconsShown about-closed no
 Note "about panel opened and closed"
 
 # The plain picture, for the letterbox checks below.
 ClickPicture
 ClickIcon eye
-sleep 0.5
-Shot human-view
+ShotWait 10 ShotShows human-view BrightAt 320 400 40 0.1 || true
 Letterboxed human-view no
 
 # The settings panel: the label, trackbar and OK in the middle. The trackbar is 280 wide, centred,
@@ -130,9 +150,8 @@ TrackTo() {
 }
 ClickPicture
 ClickIcon settings
-Shot settings-open
-Level=$(Brightness settings-open 320 240 40)
-Above "$Level" 0.3 || Fail "the settings panel is not shown in the middle (brightness $Level)"
+ShotWait 10 ShotShows settings-open BrightAt 320 240 40 0.3 ||
+    Fail "the settings panel is not shown in the middle (brightness $(Brightness settings-open 320 240 40))"
 TrackTo 470
 Shot settings-largest
 # A picture click instead of OK: the camera stays in its 4:3 mode.
