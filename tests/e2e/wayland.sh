@@ -176,8 +176,14 @@ StartWeston "$E2eWork/weston-x11.log" --backend=x11-backend.so --width=1024 --he
 Note "weston (X11) on $WAYLAND_DISPLAY"
 weston-debug proto -o "$E2eWork/protocol.log" >/dev/null 2>&1 &
 DebugPid=$!
-WestonWindow=$(timeout 10 xdotool search --sync --onlyvisible --class '^Weston' | head -n 1) ||
-    Fail "no weston window on the X server"
+# WestonWindowShown: whether weston's output window is mapped on the X server; sets WestonWindow.
+WestonWindowShown() {
+    WestonWindow=$(xdotool search --onlyvisible --class '^Weston' 2>/dev/null | head -n 1)
+    [ -n "$WestonWindow" ]
+}
+WaitFor 10 WestonWindowShown ||
+    Fail "no weston window shown on the X server within 10 s; X windows of weston: $(xwininfo -root -tree |
+        grep -i weston || echo none); weston says: $(tail -n 5 "$E2eWork/weston-x11.log")"
 E2eWindow=$WestonWindow
 ShotWait 10 DesktopDrawn || Fail "weston's desktop shell did not draw the desktop within 10 s"
 StartWaylandApp
