@@ -120,7 +120,10 @@ private:
 
     void StartCase(TE2eCase const& Case)
     {
-        FPlatform.CameraFactory = [Jpeg = Case.Jpeg] { return CreateGstTestCamera(Jpeg); };
+        // Each case names its format, whatever a webcam would send in that mode.
+        FPlatform.CameraFactory = [Jpeg = Case.Jpeg] {
+            return CreateGstTestCamera(Jpeg ? TTestCameraFrames::Jpeg : TTestCameraFrames::Raw);
+        };
         FShown.clear();
         FMeasuring = false;
         FWindowStart = FWindowEnd = 0;

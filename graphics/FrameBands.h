@@ -38,6 +38,8 @@ public:
 
     // False for an empty frame: there are no bands and the bitmap is left as it was.
     bool Valid() const { return FValid; }
+    // The format the frame came in.
+    TFrameFormat Format() const { return FFrame.Format; }
     std::int32_t Converted() const { return FConverted; }
 
     // The next band, from row Converted() on, valid until the next call; an empty band once every

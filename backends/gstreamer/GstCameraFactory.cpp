@@ -16,11 +16,11 @@ std::unique_ptr<ICameraBackend> CreateGstDeviceCamera()
     return std::make_unique<TGstCamera>(std::make_unique<TGstDeviceSource>());
 }
 
-std::unique_ptr<ICameraBackend> CreateGstTestCamera(bool Jpeg)
+std::unique_ptr<ICameraBackend> CreateGstTestCamera(TTestCameraFrames Frames)
 {
     EnsureGstInitialized();
     TGstTestCameraOptions Options;
-    Options.Jpeg = Jpeg;
+    Options.Frames = Frames;
     return std::make_unique<TGstCamera>(std::make_unique<TGstTestSource>(Options));
 }
 

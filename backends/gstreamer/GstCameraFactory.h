@@ -2,6 +2,7 @@
 
 // The GStreamer cameras the desktop platform offers. This header includes no GStreamer header.
 
+#include "backends/gstreamer/TestCameraFrames.h"
 #include "platform/CameraBackend.h"
 
 #include <cstdint>
@@ -11,8 +12,9 @@ namespace Zelvane {
 
 // The real cameras found by GStreamer's device monitor.
 std::unique_ptr<ICameraBackend> CreateGstDeviceCamera();
-// The built-in test camera (a still scene with a moving ball, fixed modes), raw or JPEG.
-std::unique_ptr<ICameraBackend> CreateGstTestCamera(bool Jpeg = false);
+// The built-in test camera (a still scene with a moving ball, fixed modes): MJPEG in the large
+// modes and raw in the small ones, as a webcam, unless Frames asks for one of them in every mode.
+std::unique_ptr<ICameraBackend> CreateGstTestCamera(TTestCameraFrames Frames = TTestCameraFrames::AsWebcam);
 // Frames that have left any test camera of this process so far (for measurements).
 std::uint64_t GstTestCameraFramesMade();
 // The camera ZELVANE_CAMERA asks for (Choice is its value, null when unset): "test" gives the test

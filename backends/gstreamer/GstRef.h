@@ -16,6 +16,9 @@ struct TGstObjectUnref {
 struct TGstCapsUnref {
     void operator()(GstCaps* Caps) const { gst_caps_unref(Caps); }
 };
+struct TGstBufferUnref {
+    void operator()(GstBuffer* Buffer) const { gst_buffer_unref(Buffer); }
+};
 struct TGstSampleUnref {
     void operator()(GstSample* Sample) const { gst_sample_unref(Sample); }
 };
@@ -53,6 +56,7 @@ using TGstPadRef = TGstRef<GstPad, TGstObjectUnref>;
 using TGstDeviceRef = TGstRef<GstDevice, TGstObjectUnref>;
 using TGstDeviceMonitorRef = TGstRef<GstDeviceMonitor, TGstObjectUnref>;
 using TGstCapsRef = TGstRef<GstCaps, TGstCapsUnref>;
+using TGstBufferRef = TGstRef<GstBuffer, TGstBufferUnref>;
 using TGstSampleRef = TGstRef<GstSample, TGstSampleUnref>;
 using TGstMessageRef = TGstRef<GstMessage, TGstMessageUnref>;
 using TGstStructureRef = TGstRef<GstStructure, TGstStructureFree>;

@@ -7,6 +7,8 @@
 
 #include "backends/gstreamer/GstTestCamera.h"
 
+#include "backends/gstreamer/GstTestJpegCycle.h"
+
 #include <gst/app/gstappsrc.h>
 #include <libyuv.h>
 
@@ -14,24 +16,16 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <utility>
 
 namespace Zelvane {
 
 namespace {
 
-struct TGstBufferUnref {
-    void operator()(GstBuffer* Buffer) const { gst_buffer_unref(Buffer); }
-};
-using TGstBufferRef = std::unique_ptr<GstBuffer, TGstBufferUnref>;
-
 std::atomic<std::uint64_t> FramesMadeCount { 0 };
 
-// The JPEG cycle: this many frames, the ball a step further in each.
-constexpr int JpegCycle = 12;
+// The smallest mode (in pixels) in which a camera like a webcam sends MJPEG: 1280 x 720.
+constexpr std::int64_t LargestRawPixels = 1280 * 720 - 1;
 // Seconds the ball takes to cross the raw picture once.
 constexpr double CrossingSeconds = 2.0;
 
@@ -112,16 +106,18 @@ public:
     TFeed(TVideoCaptureSetting const& Setting, TGstTestCameraOptions const& Options)
         : FWidth(Setting.Width)
         , FHeight(Setting.Height)
-        , FJpeg(Options.Jpeg)
+        , FJpeg(TGstTestSource::SendsJpeg(Options.Frames, Setting))
         , FEndAfter(Options.Failure == TGstTestFailure::EndOfStream ? Options.FailAfterFrames : -1)
         , FPath(Setting.Width, Setting.Height,
-              Options.Jpeg ? JpegCycle : std::llround(CrossingSeconds * std::max(1.0, Setting.FrameRate)))
+              FJpeg ? static_cast<std::int64_t>(TGstTestJpegCycle::Length)
+                    : std::llround(CrossingSeconds * std::max(1.0, Setting.FrameRate)))
     {
         gst_util_double_to_fraction(
             Setting.FrameRate > 0 ? Setting.FrameRate : 30.0, &FRateNumerator, &FRateDenominator);
     }
 
-    // Renders what the run needs before the first frame; false when a JPEG frame cannot be made.
+    // Renders what the run needs before the first frame (for JPEG the first frame only, when it
+    // is not encoded yet); false when a JPEG frame cannot be made.
     bool Prepare();
     TGstCapsRef Caps() const;
     // appsrc's need-data: the next frame, or the end of the stream.
@@ -139,8 +135,12 @@ private:
         TSlot* Slot;
     };
 
+    void RenderSceneOnce();
     GstBuffer* RawFrame(std::int64_t Index);
-    void DrawBall(TSlot& Slot, std::int32_t CentreX, bool Erase);
+    // The frame from the JPEG cycle, encoded first if no run has needed it yet; null when it
+    // cannot be encoded.
+    GstBuffer* JpegFrame(std::int64_t Index);
+    void DrawBall(std::uint8_t* Frame, std::int32_t CentreX, bool Erase);
 
     std::int32_t FWidth, FHeight;
     bool FJpeg;
@@ -149,85 +149,33 @@ private:
     gint FRateNumerator = 30, FRateDenominator = 1;
     std::int64_t FNext = 0;
     bool FEnded = false;
-    std::vector<std::uint8_t> FScene; // YUY2, raw runs
+    std::vector<std::uint8_t> FScene; // YUY2; in JPEG runs only once a frame is to be encoded
     std::vector<std::unique_ptr<TSlot>> FSlots; // raw runs; grows only while every slot is in use
-    std::shared_ptr<std::vector<TGstBufferRef>> FJpegs; // JPEG runs
+    std::shared_ptr<TGstTestJpegCycle> FJpegs; // JPEG runs
 
 public:
     std::weak_ptr<TFeed> Self;
 };
 
-// The JPEG cycles made so far, by size: encoding is slow, so each size is encoded once per process.
-std::shared_ptr<std::vector<TGstBufferRef>> JpegCycleOf(
-    TBallPath const& Path, gint RateNumerator, gint RateDenominator)
+void TFeed::RenderSceneOnce()
 {
-    static std::mutex Lock;
-    static std::map<std::pair<std::int32_t, std::int32_t>, std::shared_ptr<std::vector<TGstBufferRef>>>
-        Cycles;
-    std::lock_guard Guard(Lock);
-    auto& Cycle = Cycles[{ Path.Width, Path.Height }];
-    if (Cycle) {
-        return Cycle;
-    }
-    auto Frames = std::make_shared<std::vector<TGstBufferRef>>();
-    std::vector<std::uint32_t> const Scene = RenderScene(Path.Width, Path.Height);
-    // Encoded from YUY2, so that the JPEG frames are Y'CbCr 4:2:2 as a webcam's are (from BGRA the
-    // encoder would code the three colours at full resolution, twice the work for any decoder).
-    TGstCapsRef RawCaps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "YUY2", "width",
-        G_TYPE_INT, Path.Width, "height", G_TYPE_INT, Path.Height, "framerate", GST_TYPE_FRACTION,
-        RateNumerator, RateDenominator, nullptr));
-    TGstCapsRef JpegCaps(gst_caps_new_empty_simple("image/jpeg"));
-    std::vector<std::uint32_t> Pixels(Scene.size());
-    for (std::int64_t Index = 0; Index < Path.Period; ++Index) {
-        std::copy(Scene.begin(), Scene.end(), Pixels.begin());
-        std::int32_t const Centre = Path.CentreX(Index);
-        for (std::int32_t Y = std::max(0, Path.CentreY() - Path.Radius);
-             Y < std::min(Path.Height, Path.CentreY() + Path.Radius + 1); ++Y) {
-            for (std::int32_t X = std::max(0, Centre - Path.Radius);
-                 X < std::min(Path.Width, Centre + Path.Radius + 1); ++X) {
-                if (Path.Inside(X, Y, Centre)) {
-                    Pixels[static_cast<std::size_t>(Y) * static_cast<std::size_t>(Path.Width)
-                        + static_cast<std::size_t>(X)]
-                        = BallBgra;
-                }
-            }
-        }
-        std::size_t const Bytes
-            = static_cast<std::size_t>(Path.Width) * static_cast<std::size_t>(Path.Height) * 2;
-        TGstBufferRef Raw(gst_buffer_new_allocate(nullptr, Bytes, nullptr));
-        GstMapInfo Map;
-        if (!Raw || !gst_buffer_map(Raw.get(), &Map, GST_MAP_WRITE)) {
-            return nullptr;
-        }
-        libyuv::ARGBToYUY2(reinterpret_cast<std::uint8_t const*>(Pixels.data()), Path.Width * 4, Map.data,
-            Path.Width * 2, Path.Width, Path.Height);
-        gst_buffer_unmap(Raw.get(), &Map);
-        TGstSampleRef RawSample(gst_sample_new(Raw.get(), RawCaps.get(), nullptr, nullptr));
-        GError* RawError = nullptr;
-        TGstSampleRef Encoded(
-            gst_video_convert_sample(RawSample.get(), JpegCaps.get(), 10 * GST_SECOND, &RawError));
-        TGErrorRef Error(RawError);
-        GstBuffer* Jpeg = Encoded ? gst_sample_get_buffer(Encoded.get()) : nullptr;
-        if (Jpeg == nullptr) {
-            GST_WARNING("test camera cannot encode JPEG: %s", Error ? Error->message : "");
-            return nullptr;
-        }
-        Frames->emplace_back(gst_buffer_ref(Jpeg));
-    }
-    Cycle = Frames;
-    return Cycle;
-}
-
-bool TFeed::Prepare()
-{
-    if (FJpeg) {
-        FJpegs = JpegCycleOf(FPath, FRateNumerator, FRateDenominator);
-        return FJpegs != nullptr;
+    if (!FScene.empty()) {
+        return;
     }
     std::vector<std::uint32_t> const Scene = RenderScene(FWidth, FHeight);
     FScene.resize(static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(FHeight) * 2);
     libyuv::ARGBToYUY2(reinterpret_cast<std::uint8_t const*>(Scene.data()), FWidth * 4, FScene.data(),
         FWidth * 2, FWidth, FHeight);
+}
+
+bool TFeed::Prepare()
+{
+    if (FJpeg) {
+        FJpegs = TGstTestJpegCycle::Of(FWidth, FHeight);
+        TGstBufferRef First(JpegFrame(0));
+        return First != nullptr;
+    }
+    RenderSceneOnce();
     return true;
 }
 
@@ -243,8 +191,8 @@ TGstCapsRef TFeed::Caps() const
         FRateDenominator, "colorimetry", G_TYPE_STRING, "bt601", nullptr));
 }
 
-// Puts the ball at CentreX into Slot, or (Erase) puts the scene back where the ball is.
-void TFeed::DrawBall(TSlot& Slot, std::int32_t CentreX, bool Erase)
+// Puts the ball at CentreX into Frame (YUY2), or (Erase) puts the scene back where the ball is.
+void TFeed::DrawBall(std::uint8_t* Frame, std::int32_t CentreX, bool Erase)
 {
     static TYuv const Ball = BallYuv();
     std::int32_t const Radius = FPath.Radius;
@@ -257,7 +205,7 @@ void TFeed::DrawBall(TSlot& Slot, std::int32_t CentreX, bool Erase)
     std::size_t const RowBytes = static_cast<std::size_t>(FWidth) * 2;
     for (std::int32_t Y = std::max(0, FPath.CentreY() - Radius);
          Y < std::min(FHeight, FPath.CentreY() + Radius + 1); ++Y) {
-        std::uint8_t* const Row = Slot.Data.data() + static_cast<std::size_t>(Y) * RowBytes;
+        std::uint8_t* const Row = Frame + static_cast<std::size_t>(Y) * RowBytes;
         if (Erase) {
             std::uint8_t const* const SceneRow = FScene.data() + static_cast<std::size_t>(Y) * RowBytes;
             std::size_t const End = std::min(RowBytes, static_cast<std::size_t>(Right + Right % 2) * 2);
@@ -297,9 +245,9 @@ GstBuffer* TFeed::RawFrame(std::int64_t Index)
         Slot = FSlots.back().get();
         Slot->Data = FScene;
     } else {
-        DrawBall(*Slot, Slot->BallX, true);
+        DrawBall(Slot->Data.data(), Slot->BallX, true);
     }
-    DrawBall(*Slot, CentreX, false);
+    DrawBall(Slot->Data.data(), CentreX, false);
     Slot->BallX = CentreX;
     Slot->InUse.store(true, std::memory_order_relaxed);
     auto* Lease = new TLease { Self.lock(), Slot };
@@ -309,6 +257,17 @@ GstBuffer* TFeed::RawFrame(std::int64_t Index)
             Done->Slot->InUse.store(false, std::memory_order_release);
             delete Done;
         });
+}
+
+GstBuffer* TFeed::JpegFrame(std::int64_t Index)
+{
+    TGstBufferRef Frame
+        = FJpegs->Frame(static_cast<std::size_t>(Index % FPath.Period), [&](std::uint8_t* Yuy2) {
+              RenderSceneOnce();
+              std::copy(FScene.begin(), FScene.end(), Yuy2);
+              DrawBall(Yuy2, FPath.CentreX(Index), false);
+          });
+    return Frame.release();
 }
 
 void TFeed::Feed(GstAppSrc* Source)
@@ -321,9 +280,12 @@ void TFeed::Feed(GstAppSrc* Source)
         gst_app_src_end_of_stream(Source);
         return;
     }
-    GstBuffer* Buffer = FJpeg
-        ? gst_buffer_copy((*FJpegs)[static_cast<std::size_t>(FNext % FPath.Period)].get())
-        : RawFrame(FNext);
+    GstBuffer* Buffer = FJpeg ? JpegFrame(FNext) : RawFrame(FNext);
+    if (Buffer == nullptr) {
+        FEnded = true;
+        GST_ELEMENT_ERROR(Source, STREAM, ENCODE, ("the test camera cannot encode JPEG"), (nullptr));
+        return;
+    }
     GstClockTime const Duration = gst_util_uint64_scale_int(GST_SECOND, FRateDenominator, FRateNumerator);
     GST_BUFFER_PTS(Buffer) = gst_util_uint64_scale_int(
         static_cast<guint64>(FNext) * GST_SECOND, FRateDenominator, FRateNumerator);
@@ -355,6 +317,19 @@ TGstTestSource::TGstTestSource(TGstTestCameraOptions Options)
 std::uint64_t TGstTestSource::FramesMade()
 {
     return FramesMadeCount.load(std::memory_order_relaxed);
+}
+
+bool TGstTestSource::SendsJpeg(TTestCameraFrames Frames, TVideoCaptureSetting const& Mode)
+{
+    switch (Frames) {
+    case TTestCameraFrames::Raw:
+        return false;
+    case TTestCameraFrames::Jpeg:
+        return true;
+    case TTestCameraFrames::AsWebcam:
+        break;
+    }
+    return std::int64_t { Mode.Width } * Mode.Height > LargestRawPixels;
 }
 
 std::vector<TVideoCaptureSetting> const& TGstTestSource::TestModes()

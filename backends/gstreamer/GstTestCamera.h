@@ -1,13 +1,15 @@
 #pragma once
 
 // The built-in test camera: one device whose picture is a still textured scene with a ball moving
-// across it, live at the mode's frame rate. Like a real camera it costs the host little: the scene
-// is rendered once per start; raw frames (YUY2, as webcams give them) come from a small ring of
-// buffers in which only the ball's box is redrawn, and JPEG frames are a cycle of a few frames
-// encoded once per size. Every frame carries the steady-clock time it left the source (see
+// across it, live at the mode's frame rate. Like a webcam it sends MJPEG in its large modes (from
+// 1280 x 720 up) and raw YUY2 in the small ones, and it costs the host little: the scene is
+// rendered once per start; raw frames come from a small ring of buffers in which only the ball's
+// box is redrawn, and JPEG frames are a cycle of a few frames encoded once per size, each the
+// first time it is needed. Every frame carries the steady-clock time it left the source (see
 // SourceTimeCaps). It takes nothing from outside; the options exist for tests and benchmarks only.
 
 #include "backends/gstreamer/GstCameraSource.h"
+#include "backends/gstreamer/TestCameraFrames.h"
 
 #include <cstdint>
 #include <vector>
@@ -23,7 +25,7 @@ enum class TGstTestFailure {
 struct TGstTestCameraOptions {
     TGstTestFailure Failure = TGstTestFailure::None;
     int FailAfterFrames = 0;
-    bool Jpeg = false; // deliver JPEG instead of raw video, as many webcams do
+    TTestCameraFrames Frames = TTestCameraFrames::AsWebcam;
 };
 
 class TGstTestSource final : public IGstCameraSource {
@@ -34,6 +36,8 @@ public:
     static std::vector<TVideoCaptureSetting> const& TestModes();
     // Frames that have left any test camera of this process so far.
     static std::uint64_t FramesMade();
+    // Whether a camera sending Frames sends JPEG in Mode (else raw YUY2).
+    static bool SendsJpeg(TTestCameraFrames Frames, TVideoCaptureSetting const& Mode);
 
     // One device: every kind selects it.
     void SelectKind(TCameraKind) override { }

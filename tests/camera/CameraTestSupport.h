@@ -52,6 +52,7 @@ struct TFrameLog {
     bool MirrorMatches = true;
     TBitmap Last;
     std::vector<std::int32_t> Widths, Heights;
+    std::vector<TFrameFormat> Formats; // as the frames reached the camera's sink
     std::vector<std::int64_t> Times;
     bool CheckMirror = false;
 
@@ -60,7 +61,7 @@ struct TFrameLog {
     std::atomic<bool> Overlapped { false }; // two frame-ready calls at once
 };
 
-// A test camera (raw BGRA from GStreamer's test sources, or the given options).
+// A test camera (as a webcam sends, or as the options say).
 inline std::unique_ptr<TGstCamera> MakeTestCamera(TGstTestCameraOptions Options = {})
 {
     return std::make_unique<TGstCamera>(std::make_unique<TGstTestSource>(Options));
@@ -76,7 +77,10 @@ inline void RecordFrames(TGstCamera& Camera, TFrameLog& Log)
         ++Log.HandlerCalls;
         Synchronize([&Camera, &Log, Time] {
             TBitmap Frame;
-            Camera.SampleBufferToBitmap(Frame, false);
+            if (std::unique_ptr<ICameraFrame> Opened = Camera.OpenSampleBuffer(Frame, false)) {
+                Log.Formats.push_back(Opened->Bands().Format());
+                Opened->Bands().Finish();
+            }
             if (Frame.IsEmpty()) {
                 ++Log.EmptyCopies;
                 return;

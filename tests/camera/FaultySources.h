@@ -19,11 +19,6 @@
 
 namespace Zelvane {
 
-struct TGstBufferUnref {
-    void operator()(GstBuffer* Buffer) const { gst_buffer_unref(Buffer); }
-};
-using TGstBufferRef = std::unique_ptr<GstBuffer, TGstBufferUnref>;
-
 // The only mode the faulty sources offer.
 TVideoCaptureSetting FaultyMode();
 

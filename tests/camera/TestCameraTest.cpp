@@ -60,7 +60,9 @@ TEST_F(TestCameraTest, ActiveReadsTheStateReachedByStartAndStop)
 struct TFramesCase {
     char const* Name;
     TVideoCaptureSetting Mode;
-    bool Jpeg;
+    TTestCameraFrames Frames;
+    // The format reaching the sink: YUY2 as sent, or the planes jpegdec decodes JPEG into (I420).
+    TFrameFormat Format;
 };
 
 class TestCameraFramesTest : public TestCameraTest, public testing::WithParamInterface<TFramesCase> { };
@@ -68,14 +70,17 @@ class TestCameraFramesTest : public TestCameraTest, public testing::WithParamInt
 TEST_P(TestCameraFramesTest, FramesReachTheMainThreadOneAtATimeAsOpaqueBgraOfTheModesSize)
 {
     TGstTestCameraOptions Options;
-    Options.Jpeg = GetParam().Jpeg;
+    Options.Frames = GetParam().Frames;
     auto Camera = MakeTestCamera(Options);
     TFrameLog Log;
     Log.CheckMirror = true;
     RecordFrames(*Camera, Log);
     Camera->SetCaptureSetting(GetParam().Mode);
+    auto const Begin = std::chrono::steady_clock::now();
     Camera->SetActive(true);
     ASSERT_TRUE(Camera->Active());
+    std::cout << "[ timing   ] started in "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - Begin).count() << " s\n";
 
     ASSERT_TRUE(PumpUntil(Platform, [&] { return Log.Frames >= 4; }));
     Camera->SetActive(false);
@@ -88,6 +93,10 @@ TEST_P(TestCameraFramesTest, FramesReachTheMainThreadOneAtATimeAsOpaqueBgraOfThe
         EXPECT_EQ(Log.Widths[Index], GetParam().Mode.Width);
         EXPECT_EQ(Log.Heights[Index], GetParam().Mode.Height);
     }
+    ASSERT_EQ(Log.Formats.size(), Log.Widths.size());
+    for (TFrameFormat const Format : Log.Formats) {
+        EXPECT_EQ(Format, GetParam().Format);
+    }
     EXPECT_TRUE(std::is_sorted(Log.Times.begin(), Log.Times.end()));
     // A textured scene: more than the two colours of a plain background and a ball.
     std::set<std::uint32_t> Colours;
@@ -99,35 +108,61 @@ TEST_P(TestCameraFramesTest, FramesReachTheMainThreadOneAtATimeAsOpaqueBgraOfThe
     EXPECT_GE(Colours.size(), 3u);
 }
 
+// Like a webcam, MJPEG from 1280 x 720 up and raw below, in each of its modes; and either format in
+// any mode when asked for.
+constexpr TTestCameraFrames AsWebcam = TTestCameraFrames::AsWebcam;
 INSTANTIATE_TEST_SUITE_P(Modes, TestCameraFramesTest,
-    testing::Values(TFramesCase { "Raw320x240", Mode(320, 240, 30), false },
-        TFramesCase { "Jpeg640x480", Mode(640, 480, 15), true },
-        TFramesCase { "Raw1280x720At60", Mode(1280, 720, 60), false }),
+    testing::Values(TFramesCase { "Jpeg2560x1440", Mode(2560, 1440, 30), AsWebcam, TFrameFormat::I420 },
+        TFramesCase { "Jpeg1920x1080", Mode(1920, 1080, 30), AsWebcam, TFrameFormat::I420 },
+        TFramesCase { "Jpeg1280x720At60", Mode(1280, 720, 60), AsWebcam, TFrameFormat::I420 },
+        TFramesCase { "Jpeg1280x720", Mode(1280, 720, 30), AsWebcam, TFrameFormat::I420 },
+        TFramesCase { "Raw640x480", Mode(640, 480, 30), AsWebcam, TFrameFormat::Yuy2 },
+        TFramesCase { "Raw640x480At15", Mode(640, 480, 15), AsWebcam, TFrameFormat::Yuy2 },
+        TFramesCase { "Raw320x240", Mode(320, 240, 30), AsWebcam, TFrameFormat::Yuy2 },
+        TFramesCase {
+            "JpegAskedFor640x480", Mode(640, 480, 15), TTestCameraFrames::Jpeg, TFrameFormat::I420 },
+        TFramesCase {
+            "RawAskedFor1280x720At60", Mode(1280, 720, 60), TTestCameraFrames::Raw, TFrameFormat::Yuy2 }),
     [](testing::TestParamInfo<TFramesCase> const& Info) { return std::string(Info.param.Name); });
 
-TEST_F(TestCameraTest, TheBallMovesOverAStillScene)
+struct TMotionCase {
+    char const* Name;
+    TVideoCaptureSetting Mode;
+};
+
+class TestCameraMotionTest : public TestCameraTest, public testing::WithParamInterface<TMotionCase> { };
+
+// Raw frames redraw the ball in a ring of buffers, JPEG frames come from the cycle encoded as the
+// frames are first needed: either way a later frame shows the ball elsewhere over the same scene.
+TEST_P(TestCameraMotionTest, TheBallMovesOverAStillScene)
 {
     auto Camera = MakeTestCamera();
     TFrameLog Log;
     TBitmap First;
     RecordFrames(*Camera, Log);
-    Camera->SetCaptureSetting(Mode(320, 240, 30));
+    Camera->SetCaptureSetting(GetParam().Mode);
     Camera->SetActive(true);
     ASSERT_TRUE(PumpUntil(Platform, [&] { return Log.Frames >= 1; }));
     First.Assign(Log.Last);
-    ASSERT_TRUE(PumpUntil(Platform, [&] { return Log.Frames >= 6; }));
-    Camera->SetActive(false);
-
-    // Some pixels changed (the ball), most stayed (the background).
-    int Changed = 0;
-    for (std::int32_t Y = 0; Y < First.Height(); ++Y) {
-        for (std::int32_t X = 0; X < First.Width(); ++X) {
-            Changed += First.Pixel(X, Y) != Log.Last.Pixel(X, Y) ? 1 : 0;
+    auto const ChangedPixels = [&] {
+        int Changed = 0;
+        for (std::int32_t Y = 0; Y < First.Height(); ++Y) {
+            for (std::int32_t X = 0; X < First.Width(); ++X) {
+                Changed += First.Pixel(X, Y) != Log.Last.Pixel(X, Y) ? 1 : 0;
+            }
         }
-    }
-    EXPECT_GT(Changed, 0);
-    EXPECT_LT(Changed, First.Width() * First.Height() / 4);
+        return Changed;
+    };
+    // Some pixels change (the ball), most stay (the background).
+    ASSERT_TRUE(PumpUntil(Platform, [&] { return Log.Frames >= 6 && ChangedPixels() > 0; }));
+    Camera->SetActive(false);
+    EXPECT_LT(ChangedPixels(), First.Width() * First.Height() / 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, TestCameraMotionTest,
+    testing::Values(TMotionCase { "Raw320x240", Mode(320, 240, 30) },
+        TMotionCase { "Jpeg1280x720", Mode(1280, 720, 30) }),
+    [](testing::TestParamInfo<TMotionCase> const& Info) { return std::string(Info.param.Name); });
 
 // Starts Camera at 320 x 240 and returns once its capture thread waits in the first frame's
 // hand-off, which the main thread (the test) has not run.
@@ -293,19 +328,20 @@ TEST_P(TestCameraFailureTest, ASourceThatFailsLeavesTheCameraInactiveAndReleased
     EXPECT_TRUE(Camera->Released());
 }
 
-TGstTestCameraOptions Failing(TGstTestFailure Failure, int AfterFrames, bool Jpeg = false)
+TGstTestCameraOptions Failing(
+    TGstTestFailure Failure, int AfterFrames, TTestCameraFrames Frames = TTestCameraFrames::AsWebcam)
 {
     TGstTestCameraOptions Options;
     Options.Failure = Failure;
     Options.FailAfterFrames = AfterFrames;
-    Options.Jpeg = Jpeg;
+    Options.Frames = Frames;
     return Options;
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, TestCameraFailureTest,
     testing::Values(TFailureCase { "ErrorBeforeTheFirstFrame", Failing(TGstTestFailure::Error, 0) },
         TFailureCase { "ErrorMidStream", Failing(TGstTestFailure::Error, 5) },
-        TFailureCase { "ErrorMidStreamJpeg", Failing(TGstTestFailure::Error, 5, true) },
+        TFailureCase { "ErrorMidStreamJpeg", Failing(TGstTestFailure::Error, 5, TTestCameraFrames::Jpeg) },
         TFailureCase { "EndOfStreamMidStream", Failing(TGstTestFailure::EndOfStream, 5) },
         TFailureCase { "EndOfStreamAfterTheFirstFrame", Failing(TGstTestFailure::EndOfStream, 1) }),
     [](testing::TestParamInfo<TFailureCase> const& Info) { return std::string(Info.param.Name); });
