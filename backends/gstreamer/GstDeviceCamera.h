@@ -13,7 +13,8 @@ namespace Zelvane {
 
 class TGstDeviceSource final : public IGstCameraSource {
 public:
-    // Lists the devices again (a camera plugged in since shows up) and selects one for Kind.
+    // Lists the devices again (a camera plugged in since shows up, one unplugged goes) and selects
+    // one for Kind by SelectDevice, the devices in the order of their identities.
     void SelectKind(TCameraKind Kind) override;
     // Lists the devices on first use; the modes of each device are read once and kept.
     std::vector<TVideoCaptureSetting> const& Modes() override;
