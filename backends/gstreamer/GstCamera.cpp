@@ -222,11 +222,19 @@ void TGstCamera::SetKind(TCameraKind Kind)
 {
     bool const WasActive = FActive.load();
     Stop();
+    FKind = Kind;
     FSource->SelectKind(Kind);
     FAsked.reset(); // the modes of one device mean nothing to another
     if (WasActive) {
         SetActive(true);
     }
+}
+
+void TGstCamera::LookForDevices()
+{
+    Stop();
+    FSource->SelectKind(FKind); // lists the devices again
+    FAsked.reset(); // the device selected now may be another one
 }
 
 std::vector<TVideoCaptureSetting> TGstCamera::AvailableCaptureSettings()

@@ -46,6 +46,7 @@ public:
     void SetActive(bool Active) override;
     bool Active() const override { return FActive.load(); }
     void SetKind(TCameraKind Kind) override;
+    void LookForDevices() override;
     std::vector<TVideoCaptureSetting> AvailableCaptureSettings() override;
     void SetCaptureSetting(TVideoCaptureSetting const& Setting) override;
     TVideoCaptureSetting CaptureSetting() const override;
@@ -79,6 +80,7 @@ private:
     bool Deliver(TGstSampleRef Sample);
 
     std::unique_ptr<IGstCameraSource> FSource;
+    TCameraKind FKind = TCameraKind::Default;
     std::optional<TVideoCaptureSetting> FAsked;
     TGstPipelineRef FPipeline;
     TGstBusRef FBus;
