@@ -214,8 +214,8 @@ void TGstCamera::SetActive(bool Active)
     ++FGeneration;
     FStopRequested.store(false);
     FActive.store(true);
-    FThread = std::thread(
-        &TGstCamera::CaptureLoop, this, TRun { FSink, FBus.get(), FGeneration }, std::move(First));
+    FThread = std::thread(&TGstCamera::CaptureLoop, this, TRun { FSink, FBus.get(), FGeneration },
+        std::move(First), FSource->WatchSelected());
 }
 
 void TGstCamera::SetKind(TCameraKind Kind)
@@ -429,7 +429,7 @@ void TGstCamera::Stop()
     FCancel.Reset();
 }
 
-void TGstCamera::CaptureLoop(TRun Run, TGstSampleRef First)
+void TGstCamera::CaptureLoop(TRun Run, TGstSampleRef First, std::unique_ptr<IGstDeviceWatch> Watch)
 {
     THandOffScope Scope(FCancel);
     // A stall is counted from the end of the last frame's handling, so a slow handler is no stall.
@@ -437,6 +437,13 @@ void TGstCamera::CaptureLoop(TRun Run, TGstSampleRef First)
     auto LastFrame = std::chrono::steady_clock::now();
     std::optional<std::string> Failed;
     while (!FStopRequested.load()) {
+        // A device that was removed may leave its stream waiting (a PipeWire node) instead of
+        // failing: the watch tells at once, where the stall rule would take seconds.
+        if (Watch && Watch->Removed()) {
+            GST_WARNING("camera device removed");
+            Failed = CameraFault::Unplugged;
+            break;
+        }
         if ((Failed = BusReportsFailure(Run.Bus))) {
             break;
         }

@@ -74,7 +74,8 @@ private:
     bool Start(TVideoCaptureSetting const& Setting, TGstSampleRef& First);
     // Stops the capture thread (cancelling a hand-off under way) and releases the pipeline.
     void Stop();
-    void CaptureLoop(TRun Run, TGstSampleRef First);
+    // Watch, when the source has one, tells the loop that the device was removed.
+    void CaptureLoop(TRun Run, TGstSampleRef First, std::unique_ptr<IGstDeviceWatch> Watch);
     // Makes Sample the current frame, raises OnFrame, then drops the frame. False, without
     // raising OnFrame, when the frame's buffer cannot be read.
     bool Deliver(TGstSampleRef Sample);

@@ -2,6 +2,7 @@
 
 #include "backends/gstreamer/GstCapsModes.h"
 #include "backends/gstreamer/GstDeviceInfo.h"
+#include "backends/gstreamer/GstDeviceWatch.h"
 #include "platform/CameraDeviceChoice.h"
 
 #include <algorithm>
@@ -82,6 +83,15 @@ void TGstDeviceSource::ListDevices()
         Positions.push_back(Device.Position);
     }
     FSelected = SelectDevice(Positions, FKind);
+}
+
+std::unique_ptr<IGstDeviceWatch> TGstDeviceSource::WatchSelected()
+{
+    TDevice const* Device = Selected();
+    if (Device == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<TGstDeviceWatch>(Device->Identity);
 }
 
 std::string TGstDeviceSource::Name() const

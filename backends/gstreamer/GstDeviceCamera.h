@@ -20,6 +20,8 @@ public:
     std::vector<TVideoCaptureSetting> const& Modes() override;
     TGstElementRef CreateElement(TVideoCaptureSetting const& Setting) override;
     std::string Name() const override;
+    // Watches the selected device through a device monitor started for the run.
+    std::unique_ptr<IGstDeviceWatch> WatchSelected() override;
 
 private:
     struct TDevice {
