@@ -214,8 +214,9 @@ void TGstCamera::SetActive(bool Active)
     ++FGeneration;
     FStopRequested.store(false);
     FActive.store(true);
-    FThread = std::thread(&TGstCamera::CaptureLoop, this, TRun { FSink, FBus.get(), FGeneration },
-        std::move(First), FSource->WatchSelected());
+    FWatch = FSource->WatchSelected();
+    FThread = std::thread(&TGstCamera::CaptureLoop, this,
+        TRun { FSink, FBus.get(), FWatch.get(), FGeneration }, std::move(First));
 }
 
 void TGstCamera::SetKind(TCameraKind Kind)
@@ -426,10 +427,11 @@ void TGstCamera::Stop()
         GST_WARNING("camera did not stop in time; it is left to stop on its own");
     }
     FPipeline.reset();
+    FWatch.reset();
     FCancel.Reset();
 }
 
-void TGstCamera::CaptureLoop(TRun Run, TGstSampleRef First, std::unique_ptr<IGstDeviceWatch> Watch)
+void TGstCamera::CaptureLoop(TRun Run, TGstSampleRef First)
 {
     THandOffScope Scope(FCancel);
     // A stall is counted from the end of the last frame's handling, so a slow handler is no stall.
@@ -439,7 +441,7 @@ void TGstCamera::CaptureLoop(TRun Run, TGstSampleRef First, std::unique_ptr<IGst
     while (!FStopRequested.load()) {
         // A device that was removed may leave its stream waiting (a PipeWire node) instead of
         // failing: the watch tells at once, where the stall rule would take seconds.
-        if (Watch && Watch->Removed()) {
+        if (Run.Watch && Run.Watch->Removed()) {
             GST_WARNING("camera device removed");
             Failed = CameraFault::Unplugged;
             break;

@@ -65,6 +65,7 @@ private:
     struct TRun {
         GstElement* Sink = nullptr;
         GstBus* Bus = nullptr;
+        IGstDeviceWatch* Watch = nullptr; // owned by the camera (FWatch); null without one
         std::uint64_t Generation = 0;
     };
 
@@ -74,8 +75,7 @@ private:
     bool Start(TVideoCaptureSetting const& Setting, TGstSampleRef& First);
     // Stops the capture thread (cancelling a hand-off under way) and releases the pipeline.
     void Stop();
-    // Watch, when the source has one, tells the loop that the device was removed.
-    void CaptureLoop(TRun Run, TGstSampleRef First, std::unique_ptr<IGstDeviceWatch> Watch);
+    void CaptureLoop(TRun Run, TGstSampleRef First);
     // Makes Sample the current frame, raises OnFrame, then drops the frame. False, without
     // raising OnFrame, when the frame's buffer cannot be read.
     bool Deliver(TGstSampleRef Sample);
@@ -86,6 +86,8 @@ private:
     TGstPipelineRef FPipeline;
     TGstBusRef FBus;
     GstElement* FSink = nullptr; // owned by FPipeline
+    // Tells the capture thread of the run that its device was removed.
+    std::unique_ptr<IGstDeviceWatch> FWatch;
     std::atomic<std::int64_t> FBaseTime { 0 }; // the running pipeline's base time, ns
     std::uint64_t FGeneration = 0;
     std::string FStartFailure; // why the last Start returned false

@@ -22,11 +22,11 @@ inline GstCaps* SourceTimeCaps()
 }
 
 // Tells whether the device a camera runs on has been removed (unplugged, or its PipeWire node
-// destroyed). Polled by the capture thread, which alone uses it once the camera has started.
+// destroyed). Asked by the capture thread, which alone uses it once the camera has started.
 class IGstDeviceWatch {
 public:
     virtual ~IGstDeviceWatch() = default;
-    // True once the device has been removed; the first call starts watching.
+    // True once the device has been removed.
     virtual bool Removed() = 0;
 };
 

@@ -1,11 +1,15 @@
 #pragma once
 
-// A device that goes away while the camera runs on it: GStreamer's device monitor, started for
-// the run, says so at once, where the stream itself may only stall (a PipeWire node destroyed
-// leaves its stream waiting) or fail a while later.
+// A device that goes away while the camera runs on it: GStreamer's device monitor says so at once,
+// where the stream itself may only stall (a PipeWire node destroyed leaves its stream waiting) or
+// fail a while later.
+//
+// One monitor serves the whole program: started with the first run and never stopped. PipeWire's
+// plugin (0.3.65) shares one connection between the monitor and the camera's source, and a
+// monitor stopped after one of its nodes was destroyed corrupts memory when that connection
+// closes (a crash at the next stop of the camera or at exit).
 
 #include "backends/gstreamer/GstCameraSource.h"
-#include "backends/gstreamer/GstRef.h"
 
 #include <string>
 
@@ -13,22 +17,16 @@ namespace Zelvane {
 
 class TGstDeviceWatch final : public IGstDeviceWatch {
 public:
-    // Watches the device with this identity (see DeviceIdentity). Nothing starts before the first
-    // call of Removed, which comes from the capture thread.
+    // Watches the device with this identity (see DeviceIdentity) from now on; what the monitor
+    // said before is dropped. Main thread.
     explicit TGstDeviceWatch(std::string Identity);
-    ~TGstDeviceWatch() override;
-    TGstDeviceWatch(TGstDeviceWatch const&) = delete;
-    TGstDeviceWatch& operator=(TGstDeviceWatch const&) = delete;
 
-    // Reads the monitor's device-removed messages; only a device that was there and went away
-    // counts, so a monitor that cannot start never reports a removal.
+    // Reads the monitor's device-removed messages (capture thread); only the device watched going
+    // away counts, so a monitor that cannot start never reports a removal.
     bool Removed() override;
 
 private:
     std::string FIdentity;
-    TGstDeviceMonitorRef FMonitor;
-    TGstBusRef FBus;
-    bool FStarted = false;
     bool FRemoved = false;
 };
 
