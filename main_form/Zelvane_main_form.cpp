@@ -139,6 +139,7 @@ TZelvaneMainForm::TZelvaneMainForm(TComponent* Owner)
     // The click limit, no camera toggle yet, landscape until the screen says otherwise.
     ClickTimeLimitMs = 500;
     CameraToggled = false;
+    CameraLost = false;
     Landscape = 1;
 
     // The drawing area, and the output rectangle over all of it.

@@ -107,6 +107,9 @@ public:
     void FlipFromCameraBitmap();
     // Rebuilds the catalogue of capture modes and applies the default or the custom one.
     void GetCameraAllResolutions();
+    // Lists the cameras again (one may have been plugged in, or the one in use unplugged) and
+    // rebuilds the catalogue for the camera selected now, in its default mode.
+    void LookForCameras();
     void SetDefaultOrCustomCameraResolution();
     // Shows the label of the catalogue entry in force and moves the trackbar to it.
     void SetCameraResolutionsTrackBarAndlabel();
@@ -165,6 +168,8 @@ public:
     TStopwatch PressGapStopwatch;
     std::int32_t ClickTimeLimitMs = 0;
     bool CameraToggled = false;
+    // The camera stopped by itself since the cameras were last listed: it may be gone.
+    bool CameraLost = false;
     bool UseDefaultSetting = false;
     bool ClearPending = false;
     bool SnakeVision = false;

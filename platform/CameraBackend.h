@@ -36,9 +36,13 @@ public:
     virtual void SetActive(bool Active) = 0;
     virtual bool Active() const = 0;
 
-    // Selects the device for the kind: the first device reporting that position, else the
-    // default (first) device. Only called while stopped.
+    // Selects the device for the kind by SelectDevice (platform/CameraDeviceChoice.h): the first
+    // device reporting that position, else the default (first) device; without positions the
+    // front camera is the first device and the back camera the second. Only called while stopped.
     virtual void SetKind(TCameraKind Kind) = 0;
+    // Lists the devices again, so that a camera plugged in since shows up and one unplugged goes,
+    // and selects the device for the kind in force as SetKind does. Only called while stopped.
+    virtual void LookForDevices() = 0;
 
     // The selected device's modes, one per size and rate, ordered by pixel count (largest first)
     // then frame rate (highest first); empty without a device.

@@ -101,6 +101,13 @@ void TCameraComponent::SetKind(TCameraKind Value)
         FBackend->SetActive(true);
 }
 
+void TCameraComponent::LookForCameras()
+{
+    ICameraBackend& Camera = EnsureBackend();
+    Camera.SetActive(false);
+    Camera.LookForDevices();
+}
+
 std::vector<TVideoCaptureSetting> TCameraComponent::GetAvailableCaptureSettings()
 {
     std::vector<TVideoCaptureSetting> Settings = EnsureBackend().AvailableCaptureSettings();

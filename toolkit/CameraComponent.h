@@ -26,6 +26,9 @@ public:
     void SetActive(bool Value);
     TCameraKind Kind() const { return FKind; }
     void SetKind(TCameraKind Value);
+    // Lists the cameras again (one plugged in since shows up, one unplugged goes) and selects the
+    // one for Kind; the camera is stopped first.
+    void LookForCameras();
     TVideoCaptureSettingPriority CaptureSettingPriority = TVideoCaptureSettingPriority::Resolution;
 
     // Ordered by pixel count, largest first, then frame rate, highest first; empty without a camera.

@@ -6,13 +6,16 @@
 namespace Zelvane {
 
 // Starts or stops the camera. A toggle within ClickTimeLimitMs of the previous attempt is refused,
-// and each refused attempt starts that wait again.
+// and each refused attempt starts that wait again. Without a known camera, or after the camera
+// stopped by itself, the cameras are looked for again first: one plugged in since is started.
 void TZelvaneMainForm::CameraIconRectangleClick(TObject*)
 {
     if (!AcceptIconClick())
         return;
     ToolbarTicks = 0;
     ButtonsVisibleTimer->SetEnabled(true);
+    if (AllSettings.empty() || (CameraLost && !CameraComponent->Active()))
+        LookForCameras();
     if (AllSettings.empty())
         return;
     CameraToggleStopwatch.Stop();
@@ -69,10 +72,23 @@ void TZelvaneMainForm::SwitchFrontAndBackCameraIconRectangleClick(TObject*)
     LoadBitmapFromImageBook(CameraIconRectangle, CameraComponent->Active() ? "camera_on" : "camera_off");
 }
 
-// The last picture stays; the icon tells the camera is off. A later click on it tries again.
+// The last picture stays; the icon tells the camera is off. A later click on it looks for the
+// cameras again (the device may have been unplugged and plugged in as a new one) and tries again.
 void TZelvaneMainForm::CameraComponentStopped(TObject*)
 {
+    CameraLost = true;
     LoadBitmapFromImageBook(CameraIconRectangle, "camera_off");
+}
+
+// The camera found may be another one than before: it starts in its own default mode, and the
+// picture is cleared at its first frame, as after the front/back switch.
+void TZelvaneMainForm::LookForCameras()
+{
+    CameraLost = false;
+    ClearPending = true;
+    UseDefaultSetting = true;
+    CameraComponent->LookForCameras();
+    GetCameraAllResolutions();
 }
 
 // While the camera runs the window is not closed: the exit sequence stops the camera first and

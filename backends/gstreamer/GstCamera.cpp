@@ -214,19 +214,28 @@ void TGstCamera::SetActive(bool Active)
     ++FGeneration;
     FStopRequested.store(false);
     FActive.store(true);
-    FThread = std::thread(
-        &TGstCamera::CaptureLoop, this, TRun { FSink, FBus.get(), FGeneration }, std::move(First));
+    FWatch = FSource->WatchSelected();
+    FThread = std::thread(&TGstCamera::CaptureLoop, this,
+        TRun { FSink, FBus.get(), FWatch.get(), FGeneration }, std::move(First));
 }
 
 void TGstCamera::SetKind(TCameraKind Kind)
 {
     bool const WasActive = FActive.load();
     Stop();
+    FKind = Kind;
     FSource->SelectKind(Kind);
     FAsked.reset(); // the modes of one device mean nothing to another
     if (WasActive) {
         SetActive(true);
     }
+}
+
+void TGstCamera::LookForDevices()
+{
+    Stop();
+    FSource->SelectKind(FKind); // lists the devices again
+    FAsked.reset(); // the device selected now may be another one
 }
 
 std::vector<TVideoCaptureSetting> TGstCamera::AvailableCaptureSettings()
@@ -418,6 +427,7 @@ void TGstCamera::Stop()
         GST_WARNING("camera did not stop in time; it is left to stop on its own");
     }
     FPipeline.reset();
+    FWatch.reset();
     FCancel.Reset();
 }
 
@@ -429,6 +439,13 @@ void TGstCamera::CaptureLoop(TRun Run, TGstSampleRef First)
     auto LastFrame = std::chrono::steady_clock::now();
     std::optional<std::string> Failed;
     while (!FStopRequested.load()) {
+        // A device that was removed may leave its stream waiting (a PipeWire node) instead of
+        // failing: the watch tells at once, where the stall rule would take seconds.
+        if (Run.Watch && Run.Watch->Removed()) {
+            GST_WARNING("camera device removed");
+            Failed = CameraFault::Unplugged;
+            break;
+        }
         if ((Failed = BusReportsFailure(Run.Bus))) {
             break;
         }

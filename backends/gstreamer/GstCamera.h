@@ -46,6 +46,7 @@ public:
     void SetActive(bool Active) override;
     bool Active() const override { return FActive.load(); }
     void SetKind(TCameraKind Kind) override;
+    void LookForDevices() override;
     std::vector<TVideoCaptureSetting> AvailableCaptureSettings() override;
     void SetCaptureSetting(TVideoCaptureSetting const& Setting) override;
     TVideoCaptureSetting CaptureSetting() const override;
@@ -64,6 +65,7 @@ private:
     struct TRun {
         GstElement* Sink = nullptr;
         GstBus* Bus = nullptr;
+        IGstDeviceWatch* Watch = nullptr; // owned by the camera (FWatch); null without one
         std::uint64_t Generation = 0;
     };
 
@@ -79,10 +81,13 @@ private:
     bool Deliver(TGstSampleRef Sample);
 
     std::unique_ptr<IGstCameraSource> FSource;
+    TCameraKind FKind = TCameraKind::Default;
     std::optional<TVideoCaptureSetting> FAsked;
     TGstPipelineRef FPipeline;
     TGstBusRef FBus;
     GstElement* FSink = nullptr; // owned by FPipeline
+    // Tells the capture thread of the run that its device was removed.
+    std::unique_ptr<IGstDeviceWatch> FWatch;
     std::atomic<std::int64_t> FBaseTime { 0 }; // the running pipeline's base time, ns
     std::uint64_t FGeneration = 0;
     std::string FStartFailure; // why the last Start returned false

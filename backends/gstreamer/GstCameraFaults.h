@@ -15,6 +15,7 @@ namespace Zelvane {
 namespace CameraFault {
 inline constexpr char const* Busy = "it is busy: another program is using it";
 inline constexpr char const* Gone = "it was unplugged or stopped answering";
+inline constexpr char const* Unplugged = "it was unplugged";
 inline constexpr char const* ModeRefused = "it does not offer the mode asked for";
 inline constexpr char const* FrameUnreadable = "a frame could not be read";
 inline constexpr char const* StreamEnded = "its stream ended";

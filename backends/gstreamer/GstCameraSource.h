@@ -7,6 +7,7 @@
 #include "backends/gstreamer/GstRef.h"
 #include "platform/Types.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,15 @@ inline GstCaps* SourceTimeCaps()
     static GstCaps* const Caps = gst_caps_new_empty_simple("timestamp/x-zelvane-steady");
     return Caps;
 }
+
+// Tells whether the device a camera runs on has been removed (unplugged, or its PipeWire node
+// destroyed). Asked by the capture thread, which alone uses it once the camera has started.
+class IGstDeviceWatch {
+public:
+    virtual ~IGstDeviceWatch() = default;
+    // True once the device has been removed.
+    virtual bool Removed() = 0;
+};
 
 class IGstCameraSource {
 public:
@@ -33,6 +43,9 @@ public:
     virtual TGstElementRef CreateElement(TVideoCaptureSetting const& Setting) = 0;
     // The selected device's name as a person knows it; empty without a device.
     virtual std::string Name() const = 0;
+    // A watch on the selected device for a run of the camera; null when the source cannot tell
+    // (a scene rather than a device).
+    virtual std::unique_ptr<IGstDeviceWatch> WatchSelected() { return nullptr; }
 };
 
 } // namespace Zelvane

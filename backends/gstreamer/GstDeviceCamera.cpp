@@ -2,6 +2,8 @@
 
 #include "backends/gstreamer/GstCapsModes.h"
 #include "backends/gstreamer/GstDeviceInfo.h"
+#include "backends/gstreamer/GstDeviceWatch.h"
+#include "platform/CameraDeviceChoice.h"
 
 #include <algorithm>
 
@@ -48,9 +50,7 @@ void TGstDeviceSource::ListDevices()
     FDevices.clear();
     FSelected = -1;
 
-    TGstDeviceMonitorRef Monitor(gst_device_monitor_new());
-    TGstCapsRef Caps(gst_caps_from_string("video/x-raw; image/jpeg"));
-    gst_device_monitor_add_filter(Monitor.get(), "Video/Source", Caps.get());
+    TGstDeviceMonitorRef Monitor = CameraDeviceMonitor();
     // Without start(), each provider probes its devices once: much faster than starting the
     // monitor and waiting for its device-added messages.
     TGstObjectListRef Devices(gst_device_monitor_get_devices(Monitor.get()));
@@ -74,11 +74,24 @@ void TGstDeviceSource::ListDevices()
             Name ? Name.get() : "", Position });
     }
 
+    // The monitor lists in the order the providers found the devices, which can change from run to
+    // run; the identity gives an order that stays (the first camera is the first one again).
+    std::stable_sort(FDevices.begin(), FDevices.end(),
+        [](TDevice const& A, TDevice const& B) { return DeviceIdentityBefore(A.Identity, B.Identity); });
     std::vector<TCameraKind> Positions;
     for (TDevice const& Device : FDevices) {
         Positions.push_back(Device.Position);
     }
     FSelected = SelectDevice(Positions, FKind);
+}
+
+std::unique_ptr<IGstDeviceWatch> TGstDeviceSource::WatchSelected()
+{
+    TDevice const* Device = Selected();
+    if (Device == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<TGstDeviceWatch>(Device->Identity);
 }
 
 std::string TGstDeviceSource::Name() const

@@ -13,12 +13,15 @@ namespace Zelvane {
 
 class TGstDeviceSource final : public IGstCameraSource {
 public:
-    // Lists the devices again (a camera plugged in since shows up) and selects one for Kind.
+    // Lists the devices again (a camera plugged in since shows up, one unplugged goes) and selects
+    // one for Kind by SelectDevice, the devices in the order of their identities.
     void SelectKind(TCameraKind Kind) override;
     // Lists the devices on first use; the modes of each device are read once and kept.
     std::vector<TVideoCaptureSetting> const& Modes() override;
     TGstElementRef CreateElement(TVideoCaptureSetting const& Setting) override;
     std::string Name() const override;
+    // Watches the selected device through a device monitor started for the run.
+    std::unique_ptr<IGstDeviceWatch> WatchSelected() override;
 
 private:
     struct TDevice {

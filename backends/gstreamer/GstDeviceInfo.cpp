@@ -33,7 +33,19 @@ std::string DeviceIdentity(GstStructure const* Properties, std::string const& Di
         }
         return std::string(ObjectPath);
     }
+    // A PipeWire node that is no V4L2 device (libcamera, a virtual camera): its name is unique in
+    // the session and stays from run to run.
+    if (std::string_view const Node = StringProperty(Properties, "node.name"); !Node.empty()) {
+        return "node:" + std::string(Node);
+    }
     return "name:" + DisplayName;
+}
+
+std::string DeviceIdentity(GstDevice* Device)
+{
+    TGstStructureRef Properties(gst_device_get_properties(Device));
+    TGCharRef Name(gst_device_get_display_name(Device));
+    return DeviceIdentity(Properties.get(), Name ? Name.get() : "");
 }
 
 TCameraKind DevicePosition(GstStructure const* Properties)
@@ -50,19 +62,12 @@ TCameraKind DevicePosition(GstStructure const* Properties)
     return TCameraKind::Default;
 }
 
-int SelectDevice(std::vector<TCameraKind> const& Positions, TCameraKind Kind)
+TGstDeviceMonitorRef CameraDeviceMonitor()
 {
-    if (Positions.empty()) {
-        return -1;
-    }
-    if (Kind != TCameraKind::Default) {
-        for (std::size_t Index = 0; Index < Positions.size(); ++Index) {
-            if (Positions[Index] == Kind) {
-                return static_cast<int>(Index);
-            }
-        }
-    }
-    return 0;
+    TGstDeviceMonitorRef Monitor(gst_device_monitor_new());
+    TGstCapsRef Caps(gst_caps_from_string("video/x-raw; image/jpeg"));
+    gst_device_monitor_add_filter(Monitor.get(), "Video/Source", Caps.get());
+    return Monitor;
 }
 
 } // namespace Zelvane

@@ -4,25 +4,27 @@
 // camera can be listed by several providers at once (V4L2 directly and PipeWire, say); both
 // entries then name the same device node, which makes them one camera.
 
+#include "backends/gstreamer/GstRef.h"
 #include "platform/Types.h"
 
 #include <gst/gst.h>
 
 #include <string>
-#include <vector>
 
 namespace Zelvane {
 
 // The device node or path that identifies the camera ("api.v4l2.path", "device.path", or
-// "object.path" without its "v4l2:" prefix), else "name:" and DisplayName.
+// "object.path" without its "v4l2:" prefix), else its PipeWire node name as "node:" and the name,
+// else "name:" and DisplayName.
 std::string DeviceIdentity(GstStructure const* Properties, std::string const& DisplayName);
+// The same, read from the device itself.
+std::string DeviceIdentity(GstDevice* Device);
 
 // FrontCamera or BackCamera as the device reports it ("api.libcamera.location" or
 // "camera.location"); Default when it reports no position.
 TCameraKind DevicePosition(GstStructure const* Properties);
 
-// The index of the device for Kind among devices with these reported positions: the first one
-// reporting that position, else the first one; -1 when there is none.
-int SelectDevice(std::vector<TCameraKind> const& Positions, TCameraKind Kind);
+// A device monitor, not started, for the video sources a camera can be (raw video or JPEG).
+TGstDeviceMonitorRef CameraDeviceMonitor();
 
 } // namespace Zelvane

@@ -1,7 +1,9 @@
 #include "backends/headless/FakeCamera.h"
 
+#include "platform/CameraDeviceChoice.h"
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Zelvane {
@@ -12,9 +14,10 @@ void TFakeCamera::SetActive(bool Active)
         return;
     if (Active) {
         ++Starts;
-        if (FailStart) {
+        bool const Gone = FDevicesScripted && Selected() != nullptr && !Plugged(Selected()->Identity);
+        if (FailStart || Gone) {
             if (OnStartFailed)
-                OnStartFailed(FailStartReason);
+                OnStartFailed(Gone ? GoneReason : FailStartReason);
             return;
         }
         std::vector<TVideoCaptureSetting> const Offered = AvailableCaptureSettings();
@@ -44,8 +47,78 @@ void TFakeCamera::StopByItself(std::string Reason)
     });
 }
 
+void TFakeCamera::SetKind(TCameraKind Kind)
+{
+    FKind = Kind;
+    if (FDevicesScripted)
+        ListDevices();
+}
+
+void TFakeCamera::LookForDevices()
+{
+    ++Listings;
+    if (FDevicesScripted)
+        ListDevices();
+}
+
+void TFakeCamera::ListDevices()
+{
+    FListed = FPlugged;
+    std::stable_sort(FListed.begin(), FListed.end(), [](TFakeDevice const& A, TFakeDevice const& B) {
+        return DeviceIdentityBefore(A.Identity, B.Identity);
+    });
+    std::vector<TCameraKind> Positions;
+    for (TFakeDevice const& Device : FListed)
+        Positions.push_back(Device.Position);
+    FSelected = SelectDevice(Positions, FKind);
+    // The modes of one device mean nothing to another.
+    FSetting = {};
+}
+
+void TFakeCamera::PlugIn(TFakeDevice Device)
+{
+    FDevicesScripted = true;
+    FPlugged.push_back(std::move(Device));
+}
+
+void TFakeCamera::Unplug(std::string const& Identity)
+{
+    std::erase_if(FPlugged, [&](TFakeDevice const& Device) { return Device.Identity == Identity; });
+    if (FActive && SelectedIdentity() == Identity)
+        StopByItself(UnpluggedReason);
+}
+
+std::string TFakeCamera::SelectedIdentity() const
+{
+    TFakeDevice const* Device = Selected();
+    return Device ? Device->Identity : std::string();
+}
+
+std::string TFakeCamera::Name() const
+{
+    if (!FDevicesScripted)
+        return "Fake camera";
+    TFakeDevice const* Device = Selected();
+    return Device ? Device->Name : std::string();
+}
+
+TFakeDevice const* TFakeCamera::Selected() const
+{
+    return FSelected >= 0 ? &FListed[static_cast<std::size_t>(FSelected)] : nullptr;
+}
+
+bool TFakeCamera::Plugged(std::string const& Identity) const
+{
+    return std::any_of(FPlugged.begin(), FPlugged.end(),
+        [&](TFakeDevice const& Device) { return Device.Identity == Identity; });
+}
+
 std::vector<TVideoCaptureSetting> TFakeCamera::AvailableCaptureSettings()
 {
+    if (FDevicesScripted) {
+        TFakeDevice const* Device = Selected();
+        return Device ? Device->Modes : std::vector<TVideoCaptureSetting> {};
+    }
     if (auto Found = Modes.find(FKind); Found != Modes.end())
         return Found->second;
     if (auto Found = Modes.find(TCameraKind::Default); Found != Modes.end())

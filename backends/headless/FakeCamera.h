@@ -1,7 +1,8 @@
 #pragma once
 
-// A scripted camera for tests: modes per kind, a start that can be made to fail, and frames
-// delivered by the test on the calling thread (which stands for the capture thread).
+// A scripted camera for tests: modes per kind, or devices that the test plugs in and out, a start
+// that can be made to fail, and frames delivered by the test on the calling thread (which stands
+// for the capture thread).
 
 #include "platform/CameraBackend.h"
 #include "toolkit/HandOff.h"
@@ -13,9 +14,23 @@
 
 namespace Zelvane {
 
+// A camera device that a test plugs in and out of a TFakeCamera.
+struct TFakeDevice {
+    std::string Identity; // orders the devices, as a device path does (see DeviceIdentityBefore)
+    std::string Name;
+    TCameraKind Position = TCameraKind::Default;
+    std::vector<TVideoCaptureSetting> Modes;
+};
+
 class TFakeCamera final : public ICameraBackend {
 public:
+    // The reason an unplugged device gives, as the desktop's cameras say it.
+    static constexpr char const* UnpluggedReason = "it was unplugged";
+    // The reason a start on a device that is gone gives.
+    static constexpr char const* GoneReason = "it could not be opened: it may be unplugged or in use";
+
     // Modes offered per selected kind; a kind missing here offers Modes[TCameraKind::Default].
+    // Read only while no device has been plugged in.
     std::map<TCameraKind, std::vector<TVideoCaptureSetting>> Modes;
     bool FailStart = false;
     std::string FailStartReason = "it is busy: another program is using it";
@@ -27,7 +42,8 @@ public:
 
     void SetActive(bool Active) override;
     bool Active() const override { return FActive; }
-    void SetKind(TCameraKind Kind) override { FKind = Kind; }
+    void SetKind(TCameraKind Kind) override;
+    void LookForDevices() override;
     TCameraKind Kind() const { return FKind; }
     std::vector<TVideoCaptureSetting> AvailableCaptureSettings() override;
     void SetCaptureSetting(TVideoCaptureSetting const& Setting) override;
@@ -35,7 +51,19 @@ public:
     // Makes the camera report a mode in force without it being asked for.
     void ForceCaptureSetting(TVideoCaptureSetting const& Setting) { FSetting = Setting; }
     std::unique_ptr<ICameraFrame> OpenSampleBuffer(TBitmap& Bitmap, bool Mirror) override;
-    std::string Name() const override { return "Fake camera"; }
+    std::string Name() const override;
+
+    // Devices, as a desktop has them: once one is plugged in, the camera offers the devices of its
+    // last listing (SetKind and LookForDevices list them), selected by SelectDevice in the order of
+    // their identities, and Modes is not read.
+    void PlugIn(TFakeDevice Device);
+    // The device goes; a camera running on it stops by itself (UnpluggedReason). A start on a
+    // device that the last listing found but that is gone fails (GoneReason).
+    void Unplug(std::string const& Identity);
+    // The selected device's identity; empty without a device (or without devices plugged in).
+    std::string SelectedIdentity() const;
+    // Calls of LookForDevices.
+    int Listings = 0;
 
     // The camera stops by itself, as an unplugged or failing one does: inactive at once (a hand-off
     // under way is released), and OnStoppedByItself(Reason) posted to the main thread.
@@ -48,7 +76,15 @@ public:
     void DeliverFrame(TBitmap const& Frame);
 
 private:
+    void ListDevices();
+    TFakeDevice const* Selected() const;
+    bool Plugged(std::string const& Identity) const;
+
     bool FActive = false;
+    bool FDevicesScripted = false;
+    std::vector<TFakeDevice> FPlugged;
+    std::vector<TFakeDevice> FListed; // in the order of their identities
+    int FSelected = -1;
     TCameraKind FKind = TCameraKind::Default;
     TVideoCaptureSetting FSetting;
     TBitmap const* FCurrent = nullptr;

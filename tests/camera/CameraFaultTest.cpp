@@ -98,6 +98,8 @@ TEST_P(RunningCameraFaultTest, StopsTheCameraReleasesItAndSaysWhyOnce)
 INSTANTIATE_TEST_SUITE_P(Faults, RunningCameraFaultTest,
     testing::Values(
         TRunFaultCase { "Unplugged", TStreamFault::Vanish, "it was unplugged or stopped answering" },
+        // Told by the device watch at once, long before the stall rule would end the run.
+        TRunFaultCase { "DeviceRemovedWithoutAnError", TStreamFault::Removed, "it was unplugged" },
         TRunFaultCase { "StreamEnds", TStreamFault::EndOfStream, "its stream ended" },
         TRunFaultCase { "Stalls", TStreamFault::Stall, "it stopped sending frames" },
         TRunFaultCase { "ChangesItsRawSizeAgainstTheMode", TStreamFault::RawSizeChange,

@@ -1,10 +1,16 @@
-// Device identity across providers, reported positions and the choice of device per kind.
+// Device identity across providers, reported positions, the order of devices and the choice of
+// device per kind.
 
 #include "backends/gstreamer/GstDeviceInfo.h"
 #include "backends/gstreamer/GstInit.h"
 #include "backends/gstreamer/GstRef.h"
+#include "platform/CameraDeviceChoice.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace Zelvane {
 namespace {
@@ -42,6 +48,59 @@ TEST(DeviceIdentityTest, WithoutAPathTheDisplayNameIdentifies)
     EXPECT_EQ(DeviceIdentity(nullptr, "Cam"), "name:Cam");
 }
 
+// Two PipeWire nodes with the same description (two virtual cameras, two libcamera sensors) stay
+// two cameras: their node names tell them apart.
+TEST(DeviceIdentityTest, APipeWireNodeWithoutAPathIsIdentifiedByItsNodeName)
+{
+    TGstStructureRef First = Properties("pipewire-proplist, node.name=cam1, media.class=Video/Source");
+    TGstStructureRef Second = Properties("pipewire-proplist, node.name=cam2, media.class=Video/Source");
+    EXPECT_EQ(DeviceIdentity(First.get(), "Camera"), "node:cam1");
+    EXPECT_EQ(DeviceIdentity(Second.get(), "Camera"), "node:cam2");
+    // A V4L2 device behind its PipeWire node is still its device node.
+    TGstStructureRef V4l2Node
+        = Properties("pipewire-proplist, node.name=v4l2_input.usb-1, api.v4l2.path=/dev/video0");
+    EXPECT_EQ(DeviceIdentity(V4l2Node.get(), "HD Webcam"), "/dev/video0");
+}
+
+TEST(DeviceOrderTest, IdentitiesCompareWithTheirNumbersAsNumbers)
+{
+    struct TCase {
+        char const* A;
+        char const* B;
+        bool Before;
+    };
+    for (TCase const& Case : {
+             TCase { "/dev/video2", "/dev/video10", true },
+             TCase { "/dev/video10", "/dev/video2", false },
+             TCase { "/dev/video0", "/dev/video0", false },
+             TCase { "/dev/video02", "/dev/video2", false },
+             TCase { "/dev/video2", "/dev/video02", false },
+             TCase { "node:cam1", "node:cam2", true },
+             TCase { "node:cam9", "node:cam10", true },
+             TCase { "node:cam", "node:cam1", true },
+             TCase { "node:cam1", "node:cam", false },
+             TCase { "/dev/video1", "node:cam1", true },
+             TCase { "name:B", "name:a", true },
+         }) {
+        EXPECT_EQ(DeviceIdentityBefore(Case.A, Case.B), Case.Before) << Case.A << " before " << Case.B;
+    }
+}
+
+// Whatever order the devices are found in, sorting gives the same order.
+TEST(DeviceOrderTest, TheOrderDoesNotDependOnTheOrderOfDiscovery)
+{
+    std::vector<std::string> const Expected { "/dev/video0", "/dev/video2", "/dev/video10", "node:cam1",
+        "node:cam2" };
+    std::vector<std::string> Found = Expected;
+    std::sort(Found.begin(), Found.end());
+    do {
+        std::vector<std::string> Sorted = Found;
+        std::stable_sort(Sorted.begin(), Sorted.end(),
+            [](std::string const& A, std::string const& B) { return DeviceIdentityBefore(A, B); });
+        EXPECT_EQ(Sorted, Expected);
+    } while (std::next_permutation(Found.begin(), Found.end()));
+}
+
 TEST(DevicePositionTest, ReadsTheReportedLocation)
 {
     struct TCase {
@@ -59,7 +118,9 @@ TEST(DevicePositionTest, ReadsTheReportedLocation)
     EXPECT_EQ(DevicePosition(nullptr), TCameraKind::Default);
 }
 
-TEST(SelectDeviceTest, FirstDeviceOfTheKindElseTheFirstDevice)
+// Devices in the order of their identities: a reported position wins; without any the front camera
+// is the first device and the back camera the second; the default kind takes the first device.
+TEST(SelectDeviceTest, ReportedPositionElseTheOrderOfTheDevices)
 {
     using K = TCameraKind;
     struct TCase {
@@ -70,14 +131,24 @@ TEST(SelectDeviceTest, FirstDeviceOfTheKindElseTheFirstDevice)
     for (TCase const& Case : {
              TCase { {}, K::Default, -1 },
              TCase { {}, K::FrontCamera, -1 },
+             TCase { {}, K::BackCamera, -1 },
              TCase { { K::Default, K::FrontCamera, K::BackCamera, K::FrontCamera }, K::FrontCamera, 1 },
              TCase { { K::Default, K::FrontCamera, K::BackCamera }, K::BackCamera, 2 },
              TCase { { K::Default, K::FrontCamera, K::BackCamera }, K::Default, 0 },
-             // No device reports a position: both kinds select the default device.
+             // Some device reports a position, none this one: the default device.
+             TCase { { K::Default, K::FrontCamera }, K::BackCamera, 0 },
+             TCase { { K::BackCamera, K::Default }, K::FrontCamera, 0 },
+             // No device reports a position: front is the first, back the second.
              TCase { { K::Default, K::Default }, K::FrontCamera, 0 },
-             TCase { { K::Default, K::Default }, K::BackCamera, 0 },
+             TCase { { K::Default, K::Default }, K::BackCamera, 1 },
+             TCase { { K::Default, K::Default, K::Default }, K::BackCamera, 1 },
+             TCase { { K::Default, K::Default }, K::Default, 0 },
+             // One camera without a position serves both kinds.
+             TCase { { K::Default }, K::FrontCamera, 0 },
+             TCase { { K::Default }, K::BackCamera, 0 },
          }) {
-        EXPECT_EQ(SelectDevice(Case.Positions, Case.Kind), Case.Expected);
+        EXPECT_EQ(SelectDevice(Case.Positions, Case.Kind), Case.Expected)
+            << Case.Positions.size() << " devices, kind " << static_cast<int>(Case.Kind);
     }
 }
 

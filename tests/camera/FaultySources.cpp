@@ -253,6 +253,24 @@ TGstElementRef TScriptedSource::CreateElement(TVideoCaptureSetting const&)
     return Source;
 }
 
+std::unique_ptr<IGstDeviceWatch> TScriptedSource::WatchSelected()
+{
+    class TWatch final : public IGstDeviceWatch {
+    public:
+        TWatch(TScriptedSource& Source, bool Removes)
+            : FSource(Source)
+            , FRemoves(Removes)
+        {
+        }
+        bool Removed() override { return FRemoves && FSource.Sent.load() >= FSource.FGoodFrames; }
+
+    private:
+        TScriptedSource& FSource;
+        bool FRemoves;
+    };
+    return std::make_unique<TWatch>(*this, FFault == TStreamFault::Removed);
+}
+
 TGstBufferRef TScriptedSource::Frame(int Width, int Height)
 {
     if (Jpeg()) {
@@ -307,6 +325,7 @@ void TScriptedSource::Feed(GstElement* AppSrc)
         Next = Frame(FaultyMode().Width, FaultyMode().Height);
         break;
     case TStreamFault::Stall:
+    case TStreamFault::Removed:
         return; // appsrc waits for a frame that never comes
     case TStreamFault::Vanish:
         if (Index == FGoodFrames) {

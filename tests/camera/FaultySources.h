@@ -86,6 +86,8 @@ enum class TStreamFault {
     None, // goes on sending good frames
     Stall, // sends nothing more, without ending the stream
     Vanish, // posts the read error of an unplugged device and sends nothing more
+    Removed, // sends nothing more, without an error, and its device watch says it was removed (a
+             // PipeWire node destroyed)
     EndOfStream, // ends the stream
     RawSizeChange, // goes on at 640 x 480 (raw, against the mode asked for)
     JpegSizeChange, // goes on at 640 x 480 (JPEG whose caps still say the mode asked for)
@@ -112,6 +114,8 @@ public:
     std::vector<TVideoCaptureSetting> const& Modes() override;
     TGstElementRef CreateElement(TVideoCaptureSetting const& Setting) override;
     std::string Name() const override { return "Faulty camera"; }
+    // Says the device was removed once the good frames are sent, when the fault is Removed.
+    std::unique_ptr<IGstDeviceWatch> WatchSelected() override;
 
     std::atomic<int> Sent { 0 }; // frames pushed into the current stream
 

@@ -9,52 +9,7 @@ set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 PATH-TO-ZELVANE" >&2; exit 2; }
 Program=$1
 source "$(dirname "$0")/x11-session.sh"
-Icons="$E2eDir/../../resources/icons"
-
-# The camera icon's resting place in the 640 x 480 client area: 51.2 pixels from (294.4, 166.4).
-IconX=294
-IconY=166
-IconSize=52
-
-# LitShare SHOT THRESHOLD: the share of the client area, the camera icon left out, brighter than
-# THRESHOLD percent grey.
-LitShare() {
-    convert "$E2eShots/$1.png" -crop "${ClientWidth}x${ClientHeight}+${ClientX}+${ClientY}" +repage \
-        -fill black -draw "rectangle $IconX,$IconY $(( IconX + IconSize )),$(( IconY + IconSize ))" \
-        -colorspace gray -threshold "$2%" -format '%[fx:mean]' info:
-}
-
-# ChangedShare A B: the share of the client area, the camera icon left out, that differs between
-# two screenshots.
-ChangedShare() {
-    local Crop="${ClientWidth}x${ClientHeight}+${ClientX}+${ClientY}"
-    local Mask="rectangle $IconX,$IconY $(( IconX + IconSize )),$(( IconY + IconSize ))"
-    convert \( "$E2eShots/$1.png" -crop "$Crop" +repage -fill black -draw "$Mask" \) \
-        \( "$E2eShots/$2.png" -crop "$Crop" +repage -fill black -draw "$Mask" \) \
-        -compose difference -composite -colorspace gray -threshold 10% -format '%[fx:mean]' info:
-}
-
-# IconShows SHOT: which of the two camera images ("camera_on" or "camera_off") the middle of the
-# camera icon is closer to.
-IconShows() {
-    local Inner=30 Offset=11 Name Distance Best="" BestDistance=""
-    convert "$E2eShots/$1.png" -crop "${IconSize}x${IconSize}+$(( ClientX + IconX ))+$(( ClientY + IconY ))" +repage \
-        -crop "${Inner}x${Inner}+${Offset}+${Offset}" +repage "$E2eWork/icon.png"
-    for Name in camera_on camera_off; do
-        convert "$Icons/$Name.png" -background black -flatten -resize "${IconSize}x${IconSize}!" \
-            -crop "${Inner}x${Inner}+${Offset}+${Offset}" +repage "$E2eWork/$Name.png"
-        Distance=$(compare -metric RMSE "$E2eWork/icon.png" "$E2eWork/$Name.png" null: 2>&1 | sed 's/ .*//') || true
-        if [ -z "$BestDistance" ] || awk -v A="$Distance" -v B="$BestDistance" 'BEGIN { exit !(A < B) }'; then
-            Best=$Name
-            BestDistance=$Distance
-        fi
-    done
-    echo "$Best"
-}
-
-# Above VALUE LIMIT / Below VALUE LIMIT: comparisons of decimal fractions.
-Above() { awk -v A="$1" -v B="$2" 'BEGIN { exit !(A > B) }'; }
-Below() { awk -v A="$1" -v B="$2" 'BEGIN { exit !(A < B) }'; }
+source "$(dirname "$0")/camera-checks.sh"
 
 # Starts the program and the camera with its icon, and checks the snake picture.
 StartCamera() {

@@ -107,11 +107,12 @@ WmRunning() {
 }
 
 # StartApp PROGRAM [ARGUMENT...]: the program with the test camera on the X server; sets
-# E2eAppPid and E2eWindow (the id of its window called "Zelvane").
+# E2eAppPid and E2eWindow (the id of its window called "Zelvane"). E2eCamera set to empty gives
+# the program the real cameras instead of the test camera.
 StartApp() {
     # A build with AddressSanitizer checks for leaks at exit; those of system libraries are not ours.
     LSAN_OPTIONS="suppressions=$E2eDir/../lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-        ZELVANE_CAMERA=test QT_QPA_PLATFORM=xcb "$@" >"$E2eWork/app.log" 2>&1 &
+        ZELVANE_CAMERA=${E2eCamera-test} QT_QPA_PLATFORM=xcb "$@" >"$E2eWork/app.log" 2>&1 &
     E2eAppPid=$!
     E2eWindow=$(timeout 10 xdotool search --sync --onlyvisible --name '^Zelvane$' | head -n 1) ||
         Fail "no window called Zelvane within 10 s; program output: $(cat "$E2eWork/app.log")"

@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# Cameras on PipeWire, with the real cameras (not the built-in test camera) in a session of the
+# script's own: a D-Bus session bus, PipeWire and WirePlumber, all in the private runtime folder of
+# the X session, with private configuration and state folders. The cameras are PipeWire's test
+# source (snow below colour bars, so the snake picture is lit where the snow is).
+#
+# - The program starts without a camera; a click on the camera icon then changes nothing.
+# - A camera made after the start is found by the next click, which starts it: the snake picture.
+# - The camera removed while it runs: within a second one line on standard error says it was
+#   unplugged, and the icon shows the stopped camera.
+# - The camera made again (a new node) is started by the next click.
+# - Esc ends the program with status 0.
+#
+# Usage: pipewire.sh PATH-TO-ZELVANE
+set -euo pipefail
+[ $# -eq 1 ] || { echo "usage: $0 PATH-TO-ZELVANE" >&2; exit 2; }
+Program=$1
+source "$(dirname "$0")/x11-session.sh"
+source "$(dirname "$0")/camera-checks.sh"
+
+DbusPid=""
+PipeWirePid=""
+WirePlumberPid=""
+
+# The session's services stop after the program and before the X session's folder goes.
+StopSession() {
+    if [ -n "$E2eAppPid" ]; then
+        kill "$E2eAppPid" 2>/dev/null || true
+        wait "$E2eAppPid" 2>/dev/null || true
+        E2eAppPid=""
+    fi
+    for Pid in $WirePlumberPid $PipeWirePid $DbusPid; do
+        kill "$Pid" 2>/dev/null || true
+        wait "$Pid" 2>/dev/null || true
+    done
+    E2eCleanup
+}
+trap StopSession EXIT
+
+# StartSession: the bus, PipeWire and WirePlumber for XDG_RUNTIME_DIR (set by StartX); nothing of
+# the user's own configuration, state or session is read.
+StartSession() {
+    unset PIPEWIRE_RUNTIME_DIR PIPEWIRE_REMOTE DBUS_SESSION_BUS_ADDRESS
+    export XDG_CONFIG_HOME="$E2eWork/config" XDG_STATE_HOME="$E2eWork/state" XDG_DATA_HOME="$E2eWork/data"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_DATA_HOME"
+
+    dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
+        --print-address=3 3>"$E2eWork/bus-address" >"$E2eWork/dbus.log" 2>&1 &
+    DbusPid=$!
+    WaitFor 10 test -s "$E2eWork/bus-address" || Fail "the session bus did not start: $(cat "$E2eWork/dbus.log")"
+    export DBUS_SESSION_BUS_ADDRESS
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$E2eWork/bus-address")
+
+    pipewire >"$E2eWork/pipewire.log" 2>&1 &
+    PipeWirePid=$!
+    WaitFor 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" || Fail "PipeWire did not start: $(cat "$E2eWork/pipewire.log")"
+    wireplumber >"$E2eWork/wireplumber.log" 2>&1 &
+    WirePlumberPid=$!
+    WaitFor 10 SessionManagerUp || Fail "WirePlumber did not start: $(cat "$E2eWork/wireplumber.log")"
+    Note "PipeWire session in $XDG_RUNTIME_DIR"
+}
+
+SessionManagerUp() {
+    pw-cli ls Client | grep -q 'application.name = "WirePlumber"'
+}
+
+# MakeCamera NAME DESCRIPTION: a video source node of PipeWire's test source, kept after pw-cli
+# ends; sets CameraId to its id.
+MakeCamera() {
+    pw-cli create-node spa-node-factory "{ factory.name=videotestsrc library.name=videotestsrc/libspa-videotestsrc
+        node.name=$1 node.description=\"$2\" media.class=Video/Source media.role=Camera object.linger=true }" \
+        >"$E2eWork/pw-cli.log" 2>&1 || Fail "pw-cli could not make the camera: $(cat "$E2eWork/pw-cli.log")"
+    WaitFor 10 FindCamera "$1" || Fail "no node $1 after pw-cli made it"
+    CameraId=$(FindCamera "$1")
+    Note "camera $1 is node $CameraId"
+}
+
+# FindCamera NAME: prints the id of the node called NAME; false when there is none.
+FindCamera() {
+    pw-cli ls Node | awk -v Name="node.name = \"$1\"" '
+        /^\tid / { Id = $2 + 0 }
+        index($0, Name) { print Id; Found = 1 }
+        END { exit !Found }'
+}
+
+# Lines of the program's standard error saying that a camera stopped.
+StoppedLines() {
+    grep -c '^zelvane: the camera .* stopped: ' "$E2eWork/app.log" || true
+}
+
+# MoreStoppedLinesThan COUNT
+MoreStoppedLinesThan() {
+    [ "$(StoppedLines)" -gt "$1" ]
+}
+
+# ClickCameraIcon: a click on the picture first brings the icons up (they fade out four seconds
+# after the last click), then, once a click counts again half a second later, on the camera icon.
+ClickCameraIcon() {
+    xdotool mousemove --sync $(( ClientX + 40 )) $(( ClientY + 40 )) click 1
+    sleep 0.6
+    xdotool mousemove --sync $(( ClientX + 320 )) $(( ClientY + 192 )) click 1
+}
+
+# SnakeShown SHOT: the snake picture of the test source: the still bars black, the snow lit.
+SnakeShown() {
+    Shot "$1"
+    Dark=$(LitShare "$1" 8)
+    Lit=$(LitShare "$1" 30)
+    Below "$Dark" 0.5 && Above "$Lit" 0.005 && [ "$(IconShows "$1")" = camera_on ]
+}
+
+# AwaitSnake SHOT WHAT: the snake picture within 10 s of WHAT.
+AwaitSnake() {
+    ShotWait 10 SnakeShown "$1" ||
+        Fail "no snake picture within 10 s of $2 ($Dark of it above 8% grey, $Lit above 30%, icon $(IconShows "$1")); output: $(cat "$E2eWork/app.log")"
+    Note "snake picture after $2: $Dark of it above 8% grey, $Lit above 30%"
+}
+
+# Removes the running camera and checks what the program says and shows.
+RemoveRunningCamera() {
+    local Before Start Said End
+    Before=$(StoppedLines)
+    pw-cli destroy "$CameraId" >"$E2eWork/pw-cli.log" 2>&1 || Fail "pw-cli could not remove the camera: $(cat "$E2eWork/pw-cli.log")"
+    Start=$(date +%s%N)
+    WaitFor 10 MoreStoppedLinesThan "$Before" || Fail "nothing said the camera stopped within 10 s of its removal; output: $(cat "$E2eWork/app.log")"
+    End=$(date +%s%N)
+    Said=$(( (End - Start) / 1000000 ))
+    Note "the program said the camera stopped ${Said} ms after its removal: $(grep ' stopped: ' "$E2eWork/app.log" | tail -n 1)"
+    grep -q '^zelvane: the camera "Camera 1" stopped: it was unplugged$' "$E2eWork/app.log" ||
+        Fail "the line does not say the camera was unplugged; output: $(cat "$E2eWork/app.log")"
+    [ "$Said" -le 1000 ] || Fail "the removal was told ${Said} ms after it, not within a second"
+    ShotWait 10 IconShowsStopped camera-removed || Fail "the camera icon does not show the stopped camera after the removal"
+    [ "$(StoppedLines)" -eq $(( Before + 1 )) ] || Fail "more than one line for one removal; output: $(cat "$E2eWork/app.log")"
+}
+
+IconShowsStopped() {
+    Shot "$1"
+    [ "$(IconShows "$1")" = camera_off ]
+}
+
+StartX 1280x1024
+StartSession
+
+E2eCamera="" StartApp "$Program"
+WaitFor 10 ClientIs 640 480 || Fail "client area is not 640x480: $(DescribeGeometry)"
+# Presses in the first half second after start are not taken.
+sleep 1
+ReadGeometry
+
+# No camera yet: the click keeps the toolbar up and nothing else.
+ClickCameraIcon
+sleep 0.6
+Shot pipewire-no-camera
+grep -q '^zelvane: ' "$E2eWork/app.log" && Fail "the click without a camera said something: $(cat "$E2eWork/app.log")"
+[ "$(IconShows pipewire-no-camera)" = camera_off ] || Fail "the camera icon shows a running camera without a camera"
+
+MakeCamera zelvane-e2e-cam1 "Camera 1"
+ClickCameraIcon
+AwaitSnake pipewire-plugged-in "the click after the camera appeared"
+
+RemoveRunningCamera
+
+# The camera back as a new node: the next click finds it and starts it.
+MakeCamera zelvane-e2e-cam1 "Camera 1"
+ClickCameraIcon
+AwaitSnake pipewire-plugged-in-again "the click after the camera came back"
+
+PressKey Escape
+EndsWithStatusZero 5 Esc
+Note "Esc: the program ended after ${ClosedAfterMs} ms with status 0"
+echo "PASS: pipewire"

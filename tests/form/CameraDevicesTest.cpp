@@ -1,0 +1,211 @@
+// Cameras as a desktop has them: plugged in after start, two webcams that report no position,
+// and a camera unplugged while it runs. The fake camera lists its devices as the desktop's does:
+// only when asked (a kind selected, or the cameras looked for again).
+
+#include "FormFixture.h"
+
+#include <optional>
+
+namespace Zelvane {
+namespace {
+
+TFakeDevice Device(char const* Identity, char const* Name, std::vector<TVideoCaptureSetting> Modes,
+    TCameraKind Position = TCameraKind::Default)
+{
+    return { Identity, Name, Position, std::move(Modes) };
+}
+
+std::vector<TVideoCaptureSetting> SmallModes()
+{
+    return { Mode(1280, 720, 60), Mode(640, 480, 60), Mode(320, 240, 30) };
+}
+
+class CameraDevices : public FormFixture {
+protected:
+    // Builds the form with these devices plugged in (none: a desktop without a camera).
+    void BuildWith(std::vector<TFakeDevice> Devices)
+    {
+        Platform.CameraFactory = [this, Devices] {
+            auto Fake = std::make_unique<TFakeCamera>();
+            for (TFakeDevice const& Plugged : Devices)
+                Fake->PlugIn(Plugged);
+            Camera = Fake.get();
+            return std::unique_ptr<ICameraBackend>(std::move(Fake));
+        };
+        Form = std::make_unique<TZelvaneMainForm>(&App);
+        Form->Show();
+        Platform.AdvanceMilliseconds(500);
+    }
+
+    // A click on the camera icon once the previous attempt is long enough ago to count.
+    void ClickCameraIcon()
+    {
+        Platform.AdvanceMilliseconds(600);
+        TRectangle const& Icon = *Form->CameraIconRectangle;
+        ClickAt(Icon.X() + Icon.Width() / 2, Icon.Y() + Icon.Height() / 2);
+    }
+    void ClickSwitch()
+    {
+        Platform.AdvanceMilliseconds(600);
+        Form->SwitchFrontAndBackCameraIconRectangleClick(nullptr);
+    }
+    bool Active() { return Form->CameraComponent->Active(); }
+};
+
+// No camera at start; the first click finds none and only keeps the toolbar up. A camera plugged
+// in afterwards is found by the next click, which builds its catalogue, applies its default mode
+// and starts it.
+TEST_F(CameraDevices, ACameraPluggedInAfterStartIsStartedByTheNextClick)
+{
+    BuildWith({});
+    ASSERT_TRUE(Form->AllSettings.empty());
+    ::testing::internal::CaptureStderr();
+    ClickCameraIcon();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(Camera->Listings, 1);
+    EXPECT_EQ(Camera->Starts, 0);
+    EXPECT_TRUE(Form->AllSettings.empty());
+    EXPECT_TRUE(Form->ButtonsVisibleTimer->Enabled());
+    EXPECT_TRUE(Shows(Form->CameraIconRectangle, "camera_off"));
+
+    Camera->PlugIn(Device("/dev/video0", "HD Webcam", WebcamModes()));
+    ClickCameraIcon();
+    EXPECT_EQ(Form->AllSettings, WebcamModes());
+    EXPECT_EQ(Form->LastSettingIndex, 3);
+    EXPECT_EQ(Form->ResolutionLabels->Get(3), "Camera width = 320, height = 240");
+    EXPECT_EQ(Camera->Applied, std::vector<TVideoCaptureSetting> { Mode(640, 480, 30) });
+    EXPECT_EQ(Form->CameraResolutionsTrackBar->Max(), 3);
+    EXPECT_TRUE(Active());
+    EXPECT_EQ(Camera->Name(), "HD Webcam");
+    EXPECT_TRUE(Shows(Form->CameraIconRectangle, "camera_on"));
+    EXPECT_EQ(Form->SourceRect, (TRectF { 0, 0, 640, 480 }));
+
+    // Known now: the next click stops it without looking again.
+    ClickCameraIcon();
+    EXPECT_FALSE(Active());
+    EXPECT_EQ(Camera->Listings, 2);
+}
+
+struct TPairCase {
+    char const* Name;
+    std::vector<TFakeDevice> Devices; // in the order they are found
+    char const* Front;
+    char const* Back;
+};
+
+class TwoCameras : public CameraDevices, public ::testing::WithParamInterface<TPairCase> { };
+
+// The front/back switch reaches both cameras: a reported position wins; without positions the
+// front camera is the first device in the order of their identities and the back camera the
+// second; one camera serves both. Each comes with its own catalogue in its default mode.
+TEST_P(TwoCameras, TheSwitchReachesBoth)
+{
+    BuildWith(GetParam().Devices);
+    auto ModesOf = [&](char const* Name) {
+        for (TFakeDevice const& Plugged : GetParam().Devices)
+            if (Plugged.Name == Name)
+                return Plugged.Modes;
+        return std::vector<TVideoCaptureSetting> {};
+    };
+    ClickCameraIcon();
+    ASSERT_TRUE(Active());
+    for (char const* Expected : { GetParam().Front, GetParam().Back, GetParam().Front }) {
+        SCOPED_TRACE(Expected);
+        EXPECT_EQ(Camera->Name(), Expected);
+        EXPECT_EQ(Form->AllSettings, ModesOf(Expected));
+        EXPECT_EQ(Camera->CaptureSetting().Height, 480);
+        EXPECT_TRUE(Active());
+        ClickSwitch();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TwoCameras,
+    ::testing::Values(TPairCase { "WithoutPositions",
+                          { Device("/dev/video2", "Camera B", SmallModes()),
+                              Device("/dev/video0", "Camera A", WebcamModes()) },
+                          "Camera A", "Camera B" },
+        TPairCase { "DeviceNumbersCompareAsNumbers",
+            { Device("/dev/video10", "Camera C", SmallModes()),
+                Device("/dev/video2", "Camera B", WebcamModes()) },
+            "Camera B", "Camera C" },
+        TPairCase { "PipeWireNodes",
+            { Device("node:cam2", "Camera 2", SmallModes()), Device("node:cam1", "Camera 1", WebcamModes()) },
+            "Camera 1", "Camera 2" },
+        TPairCase {
+            "OneCamera", { Device("/dev/video0", "Camera A", WebcamModes()) }, "Camera A", "Camera A" },
+        TPairCase { "ReportedPositionsWin",
+            { Device("/dev/video0", "Rear", SmallModes(), TCameraKind::BackCamera),
+                Device("/dev/video2", "Selfie", WebcamModes(), TCameraKind::FrontCamera) },
+            "Selfie", "Rear" }),
+    [](auto const& Info) { return std::string(Info.param.Name); });
+
+struct TUnplugCase {
+    char const* Name;
+    std::vector<TFakeDevice> Devices;
+    // The camera the first click after the removal starts; none when no camera is left.
+    std::optional<std::string> AfterRemoval;
+    // Plugged in after that click, and started by the next one.
+    std::optional<TFakeDevice> PluggedInAgain;
+};
+
+class UnpluggedWhileRunning : public CameraDevices, public ::testing::WithParamInterface<TUnplugCase> { };
+
+// The camera in use is unplugged: the icon shows it stopped and one line says so, the last
+// picture stays. A later click looks for the cameras again and starts the one there now: another
+// camera that was plugged in all along, or the camera plugged in again as a new device.
+TEST_P(UnpluggedWhileRunning, StopsSaysSoAndALaterClickStartsTheCameraThereNow)
+{
+    BuildWith(GetParam().Devices);
+    ClickCameraIcon();
+    ASSERT_TRUE(Active());
+    std::string const InUse = Camera->SelectedIdentity();
+    std::string const Name = Camera->Name();
+    auto Frame = RandomFrame(640, 480, 3);
+    Camera->DeliverFrame(*Frame);
+    TBitmap Picture;
+    Picture.Assign(Form->OutputBitmap());
+
+    ::testing::internal::CaptureStderr();
+    Camera->Unplug(InUse);
+    Platform.ProcessPosted();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+        "zelvane: the camera \"" + Name + "\" stopped: it was unplugged\n");
+    EXPECT_FALSE(Active());
+    EXPECT_TRUE(Shows(Form->CameraIconRectangle, "camera_off"));
+    EXPECT_TRUE(std::equal(Picture.Bits(), Picture.Bits() + 640 * 480, Form->OutputBitmap().Bits()));
+
+    ::testing::internal::CaptureStderr();
+    ClickCameraIcon();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(Active(), GetParam().AfterRemoval.has_value());
+    if (GetParam().AfterRemoval) {
+        EXPECT_EQ(Camera->Name(), *GetParam().AfterRemoval);
+        EXPECT_TRUE(Shows(Form->CameraIconRectangle, "camera_on"));
+    } else {
+        EXPECT_TRUE(Form->AllSettings.empty());
+        EXPECT_TRUE(Shows(Form->CameraIconRectangle, "camera_off"));
+    }
+
+    if (GetParam().PluggedInAgain) {
+        Camera->PlugIn(*GetParam().PluggedInAgain);
+        ClickCameraIcon();
+        EXPECT_TRUE(Active());
+        EXPECT_EQ(Camera->SelectedIdentity(), GetParam().PluggedInAgain->Identity);
+        EXPECT_EQ(Form->AllSettings, GetParam().PluggedInAgain->Modes);
+        EXPECT_EQ(Camera->CaptureSetting(), Mode(640, 480, 60));
+        EXPECT_TRUE(Shows(Form->CameraIconRectangle, "camera_on"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnpluggedWhileRunning,
+    ::testing::Values(
+        TUnplugCase { "PluggedInAgainAsANewDevice", { Device("node:cam1", "Camera 1", WebcamModes()) },
+            std::nullopt, Device("node:cam1-1", "Camera 1", SmallModes()) },
+        TUnplugCase { "AnotherCameraIsLeft",
+            { Device("/dev/video0", "Camera A", WebcamModes()),
+                Device("/dev/video2", "Camera B", SmallModes()) },
+            "Camera B", std::nullopt }),
+    [](auto const& Info) { return std::string(Info.param.Name); });
+
+} // namespace
+} // namespace Zelvane
