@@ -93,12 +93,36 @@ MoreStoppedLinesThan() {
     [ "$(StoppedLines)" -gt "$1" ]
 }
 
-# ClickCameraIcon: a click on the picture first brings the icons up (they fade out four seconds
-# after the last click), then, once a click counts again half a second later, on the camera icon.
-ClickCameraIcon() {
+# ClickIcon X Y: a click on the picture first brings the icons up (they fade out four seconds
+# after the last click), then, once a click counts again half a second later, on the icon whose
+# middle is at X,Y of the client area.
+ClickIcon() {
     xdotool mousemove --sync $(( ClientX + 40 )) $(( ClientY + 40 )) click 1
     sleep 0.6
-    xdotool mousemove --sync $(( ClientX + 320 )) $(( ClientY + 192 )) click 1
+    xdotool mousemove --sync $(( ClientX + $1 )) $(( ClientY + $2 )) click 1
+}
+
+ClickCameraIcon() { ClickIcon 320 192; }
+ClickSwitchIcon() { ClickIcon 192 192; }
+
+# FeedingNodes CONSUMER: the names of the nodes linked to the input ports of the node CONSUMER,
+# one a line. The program's stream node is called "zelvane", after the program.
+FeedingNodes() {
+    pw-link -l | awk -v Consumer="$1:" '
+        /^[^ \t]/ { Output = $0; sub(/:[^:]*$/, "", Output) }
+        $1 == "|->" && index($2, Consumer) == 1 { print Output }' | sort -u
+}
+
+# StreamFrom NODE: whether the program's stream is linked to NODE, and to no other node.
+StreamFrom() {
+    [ "$(FeedingNodes zelvane)" = "$1" ]
+}
+
+# AwaitStreamFrom NODE WHAT: the program's stream linked to NODE within 10 s of WHAT.
+AwaitStreamFrom() {
+    WaitFor 10 StreamFrom "$1" ||
+        Fail "the stream is not linked to $1 within 10 s of $2 but to: $(FeedingNodes zelvane | tr '\n' ' '); links: $(pw-link -l)"
+    Note "the stream is linked to $1 after $2"
 }
 
 # SnakeShown SHOT: the snake picture of the test source: the still bars black, the snow lit.
@@ -164,6 +188,17 @@ RemoveRunningCamera
 MakeCamera zelvane-e2e-cam1 "Camera 1"
 ClickCameraIcon
 AwaitSnake pipewire-plugged-in-again "the click after the camera came back"
+
+# Two cameras without a reported position: the front camera is the first by node name, the back
+# camera the second, and the front/back icon goes from one to the other.
+MakeCamera zelvane-e2e-cam2 "Camera 2"
+AwaitStreamFrom zelvane-e2e-cam1 "the second camera appeared"
+ClickSwitchIcon
+AwaitStreamFrom zelvane-e2e-cam2 "the click on the front/back icon"
+AwaitSnake pipewire-back-camera "the switch to the back camera"
+ClickSwitchIcon
+AwaitStreamFrom zelvane-e2e-cam1 "the second click on the front/back icon"
+AwaitSnake pipewire-front-camera "the switch back to the front camera"
 
 PressKey Escape
 EndsWithStatusZero 5 Esc
