@@ -199,13 +199,14 @@ StartClient() {
     ClientPid=$!
 }
 
-# ClientEndsWell WHAT: the client ends within 30 s, after all its frames (status 0).
+# ClientEndsWell: the client ends by itself, after all its frames (status 0).
 ClientEndsWell() {
     local Status=0
-    WaitFor 40 sh -c "! kill -0 $ClientPid" || Fail "the other client is still running 40 s after $1"
+    WaitFor 40 sh -c "! kill -0 $ClientPid" || Fail "the other client is still running 40 s after its start"
     wait "$ClientPid" || Status=$?
     ClientPid=""
-    [ "$Status" -eq 0 ] || Fail "the other client ended with status $Status (124: killed after 30 s) $1; output: $(cat "$E2eWork/client.log")"
+    [ "$Status" -eq 0 ] ||
+        Fail "the other client ended with status $Status (124: killed after 30 s, before its last frame); output: $(cat "$E2eWork/client.log")"
 }
 
 IconShowsStopped() {
@@ -260,7 +261,7 @@ WaitFor 10 ClientFrom zelvane-e2e-cam1 ||
 StreamFrom zelvane-e2e-cam1 || Fail "the program's stream is not linked to the camera beside the other client; links: $(pw-link -l)"
 PictureChanges pipewire-shared "while another client takes frames from the camera"
 kill -0 "$ClientPid" 2>/dev/null || Fail "the other client ended before the picture was seen changing"
-ClientEndsWell "it started"
+ClientEndsWell
 Note "the other client got all its frames"
 PictureChanges pipewire-after-sharing "after the other client ended"
 
