@@ -197,6 +197,7 @@ StartClient() {
     timeout 30 gst-launch-1.0 -q pipewiresrc target-object="$1" num-buffers="$2" ! video/x-raw ! fakesink \
         >"$E2eWork/client.log" 2>&1 &
     ClientPid=$!
+    ClientStart=$(date +%s%N)
 }
 
 # ClientEndsWell: the client ends by itself, after all its frames (status 0).
@@ -262,7 +263,7 @@ StreamFrom zelvane-e2e-cam1 || Fail "the program's stream is not linked to the c
 PictureChanges pipewire-shared "while another client takes frames from the camera"
 kill -0 "$ClientPid" 2>/dev/null || Fail "the other client ended before the picture was seen changing"
 ClientEndsWell
-Note "the other client got all its frames"
+Note "the other client got all its frames, $(( ($(date +%s%N) - ClientStart) / 1000000 )) ms after its start"
 PictureChanges pipewire-after-sharing "after the other client ended"
 
 PressKey Escape
