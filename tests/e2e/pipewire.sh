@@ -170,6 +170,7 @@ RemoveRunningCamera() {
 # PictureChanges SHOT WHAT: a second screenshot within 10 s of a first whose band below the icons
 # differs from the first's (the test source's snow moves with every frame).
 PictureChanges() {
+    Changed=none
     Shot "$1-1"
     ShotWait 10 ChangedFrom "$1-1" "$1-2" || Fail "the picture did not change within 10 s $2 (last change $Changed)"
     Note "the picture changes $2: $Changed of the band below the icons differs between two screenshots"
