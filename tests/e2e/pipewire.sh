@@ -9,6 +9,10 @@
 # - The camera removed while it runs: within a second one line on standard error says it was
 #   unplugged, and the icon shows the stopped camera.
 # - The camera made again (a new node) is started by the next click.
+# - A second camera: the program's stream stays linked to the first node (by name), a click on the
+#   front/back icon links it to the second instead, another click to the first again.
+# - Another client takes frames from the camera the program shows: it gets all of them in time,
+#   and the program's picture keeps changing while it runs and after it ended.
 # - Esc ends the program with status 0.
 #
 # Usage: pipewire.sh PATH-TO-ZELVANE
@@ -21,6 +25,7 @@ source "$(dirname "$0")/camera-checks.sh"
 DbusPid=""
 PipeWirePid=""
 WirePlumberPid=""
+ClientPid=""
 
 # The session's services stop after the program and before the X session's folder goes.
 StopSession() {
@@ -29,7 +34,7 @@ StopSession() {
         wait "$E2eAppPid" 2>/dev/null || true
         E2eAppPid=""
     fi
-    for Pid in $WirePlumberPid $PipeWirePid $DbusPid; do
+    for Pid in $ClientPid $WirePlumberPid $PipeWirePid $DbusPid; do
         kill "$Pid" 2>/dev/null || true
         wait "$Pid" 2>/dev/null || true
     done
@@ -93,12 +98,41 @@ MoreStoppedLinesThan() {
     [ "$(StoppedLines)" -gt "$1" ]
 }
 
-# ClickCameraIcon: a click on the picture first brings the icons up (they fade out four seconds
-# after the last click), then, once a click counts again half a second later, on the camera icon.
-ClickCameraIcon() {
+# ClickIcon X Y: a click on the picture first brings the icons up (they fade out four seconds
+# after the last click), then, once a click counts again half a second later, on the icon whose
+# middle is at X,Y of the client area.
+ClickIcon() {
     xdotool mousemove --sync $(( ClientX + 40 )) $(( ClientY + 40 )) click 1
     sleep 0.6
-    xdotool mousemove --sync $(( ClientX + 320 )) $(( ClientY + 192 )) click 1
+    xdotool mousemove --sync $(( ClientX + $1 )) $(( ClientY + $2 )) click 1
+}
+
+ClickCameraIcon() { ClickIcon 320 192; }
+ClickSwitchIcon() { ClickIcon 192 192; }
+
+# FeedingNodes CONSUMER: the names of the nodes linked to the input ports of the node CONSUMER,
+# one a line. The program's stream node is called "zelvane", after the program.
+FeedingNodes() {
+    pw-link -l | awk -v Consumer="$1:" '
+        /^[^ \t]/ { Output = $0; sub(/:[^:]*$/, "", Output) }
+        $1 == "|->" && index($2, Consumer) == 1 { print Output }' | sort -u
+}
+
+# StreamFrom NODE: whether the program's stream is linked to NODE, and to no other node.
+StreamFrom() {
+    [ "$(FeedingNodes zelvane)" = "$1" ]
+}
+
+# ClientFrom NODE: whether the other client (StartClient) is linked to NODE, and to no other node.
+ClientFrom() {
+    [ "$(FeedingNodes gst-launch-1.0)" = "$1" ]
+}
+
+# AwaitStreamFrom NODE WHAT: the program's stream linked to NODE within 10 s of WHAT.
+AwaitStreamFrom() {
+    WaitFor 10 StreamFrom "$1" ||
+        Fail "the stream is not linked to $1 within 10 s of $2 but to: $(FeedingNodes zelvane | tr '\n' ' '); links: $(pw-link -l)"
+    Note "the stream is linked to $1 after $2"
 }
 
 # SnakeShown SHOT: the snake picture of the test source: the still bars black, the snow lit.
@@ -133,6 +167,50 @@ RemoveRunningCamera() {
     [ "$(StoppedLines)" -eq $(( Before + 1 )) ] || Fail "more than one line for one removal; output: $(cat "$E2eWork/app.log")"
 }
 
+# PictureChanges SHOT WHAT: a second screenshot within 10 s of a first whose band below the icons
+# differs from the first's (the test source's snow moves with every frame).
+PictureChanges() {
+    Changed=none
+    Shot "$1-1"
+    ShotWait 10 ChangedFrom "$1-1" "$1-2" || Fail "the picture did not change within 10 s $2 (last change $Changed)"
+    Note "the picture changes $2: $Changed of the band below the icons differs between two screenshots"
+}
+
+# ChangedFrom EARLIER SHOT: whether SHOT differs from EARLIER below the icons; sets Changed.
+ChangedFrom() {
+    Shot "$2"
+    Changed=$(ChangedBelowIcons "$1" "$2")
+    Above "$Changed" 0.02
+}
+
+# ChangedBelowIcons A B: the share of the client area's last 160 rows, below the icons (where the
+# snow is), that differs between two screenshots: the icons fading out is no change of picture.
+ChangedBelowIcons() {
+    local Crop="${ClientWidth}x160+${ClientX}+$(( ClientY + ClientHeight - 160 ))"
+    convert \( "$E2eShots/$1.png" -crop "$Crop" +repage \) \( "$E2eShots/$2.png" -crop "$Crop" +repage \) \
+        -compose difference -composite -colorspace gray -threshold 10% -format '%[fx:mean]' info:
+}
+
+# StartClient NODE BUFFERS: another PipeWire client, which takes BUFFERS frames from NODE and ends
+# (killed after 30 s); sets ClientPid. WirePlumber removes a video consumer that asks for no
+# video format, hence the caps filter.
+StartClient() {
+    timeout 30 gst-launch-1.0 -q pipewiresrc target-object="$1" num-buffers="$2" ! video/x-raw ! fakesink \
+        >"$E2eWork/client.log" 2>&1 &
+    ClientPid=$!
+    ClientStart=$(date +%s%N)
+}
+
+# ClientEndsWell: the client ends by itself, after all its frames (status 0).
+ClientEndsWell() {
+    local Status=0
+    WaitFor 40 sh -c "! kill -0 $ClientPid" || Fail "the other client is still running 40 s after its start"
+    wait "$ClientPid" || Status=$?
+    ClientPid=""
+    [ "$Status" -eq 0 ] ||
+        Fail "the other client ended with status $Status (124: killed after 30 s, before its last frame); output: $(cat "$E2eWork/client.log")"
+}
+
 IconShowsStopped() {
     Shot "$1"
     [ "$(IconShows "$1")" = camera_off ]
@@ -164,6 +242,30 @@ RemoveRunningCamera
 MakeCamera zelvane-e2e-cam1 "Camera 1"
 ClickCameraIcon
 AwaitSnake pipewire-plugged-in-again "the click after the camera came back"
+
+# Two cameras without a reported position: the front camera is the first by node name, the back
+# camera the second, and the front/back icon goes from one to the other.
+MakeCamera zelvane-e2e-cam2 "Camera 2"
+AwaitStreamFrom zelvane-e2e-cam1 "the second camera appeared"
+ClickSwitchIcon
+AwaitStreamFrom zelvane-e2e-cam2 "the click on the front/back icon"
+AwaitSnake pipewire-back-camera "the switch to the back camera"
+ClickSwitchIcon
+AwaitStreamFrom zelvane-e2e-cam1 "the second click on the front/back icon"
+AwaitSnake pipewire-front-camera "the switch back to the front camera"
+
+# Sharing: another client takes frames from the camera the program shows, and both get them: the
+# program's picture changes while the client runs and after it, and the client gets all its frames
+# (some 300, which take seconds, so that the picture is seen changing while the client runs).
+StartClient zelvane-e2e-cam1 300
+WaitFor 10 ClientFrom zelvane-e2e-cam1 ||
+    Fail "the other client is not linked to the camera within 10 s; links: $(pw-link -l); output: $(cat "$E2eWork/client.log")"
+StreamFrom zelvane-e2e-cam1 || Fail "the program's stream is not linked to the camera beside the other client; links: $(pw-link -l)"
+PictureChanges pipewire-shared "while another client takes frames from the camera"
+kill -0 "$ClientPid" 2>/dev/null || Fail "the other client ended before the picture was seen changing"
+ClientEndsWell
+Note "the other client got all its frames, $(( ($(date +%s%N) - ClientStart) / 1000000 )) ms after its start"
+PictureChanges pipewire-after-sharing "after the other client ended"
 
 PressKey Escape
 EndsWithStatusZero 5 Esc
