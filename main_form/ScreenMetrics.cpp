@@ -4,6 +4,8 @@
 
 #include "platform/Platform.h"
 
+#include <cmath>
+
 namespace Zelvane {
 
 namespace {
@@ -11,6 +13,24 @@ namespace {
 bool IsFullScreen(TForm const& Form)
 {
     return Form.WindowState() == TWindowState::Maximized && Form.BorderStyle() == TBorderStyle::None;
+}
+
+// The largest rectangle of FrameWidth:FrameHeight's aspect that fits Width x Height, centred;
+// integer arithmetic, so its edges fall on whole pixels.
+TRectF FitCentred(std::int32_t FrameWidth, std::int32_t FrameHeight, std::int32_t Width, std::int32_t Height)
+{
+    std::int32_t const W0 = FrameWidth != 0 ? FrameWidth : 1;
+    std::int32_t const H0 = FrameHeight != 0 ? FrameHeight : 1;
+    std::int32_t OutWidth = Width;
+    std::int32_t OutHeight = static_cast<std::int32_t>(static_cast<std::int64_t>(H0) * Width / W0);
+    if (OutHeight > Height) {
+        OutWidth = static_cast<std::int32_t>(static_cast<std::int64_t>(W0) * Height / H0);
+        OutHeight = Height;
+    }
+    std::int32_t const X = (Width - OutWidth) / 2;
+    std::int32_t const Y = (Height - OutHeight) / 2;
+    return { static_cast<float>(X), static_cast<float>(Y), static_cast<float>(X + OutWidth),
+        static_cast<float>(Y + OutHeight) };
 }
 
 } // namespace
@@ -33,6 +53,7 @@ void TZelvaneMainForm::GetScreenSize()
     // Without a screen service the scale would stay 0 and the correction below divide by it.
     if (ScreenScale <= 0)
         ScreenScale = 1.0;
+    OutputScale = PixelRatio() > 0 ? PixelRatio() : 1.0;
     // A window system may report a borderless maximised window's client area short of the area it
     // covers; add back what it leaves out (nothing where the client area is reported truly).
     if (IsFullScreen(*this)) {
@@ -55,30 +76,23 @@ void TZelvaneMainForm::GetCameraRectSize()
         FrameHeight = ActiveSetting.Width;
     }
     SourceRect = { 0, 0, static_cast<float>(FrameWidth), static_cast<float>(FrameHeight) };
-
-    // The largest rectangle of the frame's aspect that fits, centred; integer arithmetic.
-    std::int32_t const W0 = FrameWidth != 0 ? FrameWidth : 1;
-    std::int32_t const H0 = FrameHeight != 0 ? FrameHeight : 1;
-    auto const W = static_cast<std::int32_t>(ScreenWidth);
-    auto const H = static_cast<std::int32_t>(ScreenHeight);
-    std::int32_t OutWidth = W;
-    std::int32_t OutHeight = static_cast<std::int32_t>(static_cast<std::int64_t>(H0) * W / W0);
-    if (OutHeight > H) {
-        OutWidth = static_cast<std::int32_t>(static_cast<std::int64_t>(W0) * H / H0);
-        OutHeight = H;
-    }
-    std::int32_t const X = (W - OutWidth) / 2;
-    std::int32_t const Y = (H - OutHeight) / 2;
-    OutputRect = { static_cast<float>(X), static_cast<float>(Y), static_cast<float>(X + OutWidth),
-        static_cast<float>(Y + OutHeight) };
+    OutputRect = FitCentred(FrameWidth, FrameHeight, static_cast<std::int32_t>(ScreenWidth),
+        static_cast<std::int32_t>(ScreenHeight));
+    DeviceOutputRect = FitCentred(FrameWidth, FrameHeight, OutputBitmap().Width(), OutputBitmap().Height());
 }
 
 void TZelvaneMainForm::FormResize(TObject*)
 {
     ResizePending = true;
     GetScreenSize();
-    OutputBitmap().SetWidth(static_cast<std::int32_t>(ScreenWidth));
-    OutputBitmap().SetHeight(static_cast<std::int32_t>(ScreenHeight));
+    // The drawing area in device pixels, rounded as the window system rounds the window's own.
+    if (OutputScale == 1) {
+        OutputBitmap().SetWidth(static_cast<std::int32_t>(ScreenWidth));
+        OutputBitmap().SetHeight(static_cast<std::int32_t>(ScreenHeight));
+    } else {
+        OutputBitmap().SetWidth(static_cast<std::int32_t>(std::lround(ScreenWidth * OutputScale)));
+        OutputBitmap().SetHeight(static_cast<std::int32_t>(std::lround(ScreenHeight * OutputScale)));
+    }
     // A new size leaves the output transparent until the next frame clears it.
     OutputRectangle->Fill.Bitmap.Opaque = false;
     ScreenLongSide = ScreenWidth > ScreenHeight ? ScreenWidth : ScreenHeight;

@@ -145,6 +145,7 @@ TZelvaneMainForm::TZelvaneMainForm(TComponent* Owner)
     // The drawing area, and the output rectangle over all of it.
     GetScreenSize();
     OutputRect = { 0, 0, static_cast<float>(ScreenWidth), static_cast<float>(ScreenHeight) };
+    DeviceOutputRect = OutputRect;
 
     // Only the picture and the camera icon are shown.
     CameraIconRectangle->SetVisible(true);

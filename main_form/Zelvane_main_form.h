@@ -100,7 +100,8 @@ public:
     // --- methods shared by several handlers ---
     // Measures the drawing area (client area, corrected in full-screen mode), orientation, scale.
     void GetScreenSize();
-    // Reads the mode in force and computes SourceRect and the letterboxed OutputRect.
+    // Reads the mode in force and computes SourceRect and the letterboxed OutputRect (and its
+    // twin in the output bitmap's device pixels, DeviceOutputRect).
     void GetCameraRectSize();
     // The per-frame pass; runs on the main thread.
     void GetImageFromCamera();
@@ -140,6 +141,10 @@ public:
     double ScreenHeight = 0;
     double ScreenLongSide = 0;
     double ScreenScale = 0;
+    // Device pixels per pixel of the drawing area (the window's pixel ratio). The output bitmap
+    // has the drawing area's size in device pixels, so that a frame is scaled once, straight to
+    // what the display shows, and painted without a second scaling.
+    double OutputScale = 1;
     std::unique_ptr<TStringList> ResolutionLabels;
     std::unique_ptr<TBitmap> CameraBitmap;
     std::unique_ptr<TBitmap> PreviousBitmap;
@@ -160,6 +165,9 @@ public:
     bool CameraActiveAtOpen = false;
     TRectF SourceRect;
     TRectF OutputRect;
+    // OutputRect in the output bitmap's pixels: the same letterboxing done over the device pixels,
+    // so the picture's edges fall on whole device pixels. Equal to OutputRect at OutputScale 1.
+    TRectF DeviceOutputRect;
     std::vector<TVideoCaptureSetting> AllSettings;
     std::vector<TVideoCaptureSetting> UniqueSettings;
     std::int32_t LastSettingIndex = 0;
@@ -203,7 +211,7 @@ private:
     // being converted from it, and each band of the motion picture is made from the band of the
     // frame converted for it.
     void DrawMotionPicture(ICameraFrame* Frame);
-    // Draws Picture into OutputRect (clearing the bars first when asked); Rows, if given, makes
+    // Draws Picture into DeviceOutputRect (clearing the bars first when asked); Rows, if given, makes
     // Picture's rows as the draw reaches them.
     void DrawPicture(TBitmap const& Picture, ISourceRows* Rows = nullptr);
 };

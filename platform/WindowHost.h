@@ -19,6 +19,10 @@ public:
     virtual std::int32_t ClientWidth() const = 0;
     virtual std::int32_t ClientHeight() const = 0;
     virtual void SetClientSize(std::int32_t Width, std::int32_t Height) = 0;
+    // Device pixels per pixel of the client area: 1 on a display without scaling, 2 on a doubled
+    // one, 1.25 or 1.5 on fractional ones. Every size and position here is in client-area pixels;
+    // a change of the ratio alone calls HostResized too.
+    virtual double PixelRatio() const = 0;
 
     // Outer geometry (frame included), in whole pixels.
     virtual std::int32_t Left() const = 0;

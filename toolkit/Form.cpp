@@ -57,6 +57,10 @@ std::int32_t TForm::ClientHeight() const
 {
     return FHost->ClientHeight();
 }
+double TForm::PixelRatio() const
+{
+    return FHost->PixelRatio();
+}
 void TForm::SetClientSize(std::int32_t Width, std::int32_t Height)
 {
     FHost->SetClientSize(Width, Height);

@@ -38,6 +38,8 @@ public:
     std::int32_t ClientWidth() const;
     std::int32_t ClientHeight() const;
     void SetClientSize(std::int32_t Width, std::int32_t Height);
+    // Device pixels per client-area pixel (IWindowHost::PixelRatio).
+    double PixelRatio() const;
 
     // Outer geometry of the window, in whole pixels.
     std::int32_t Left() const;

@@ -3,6 +3,7 @@
 #include "toolkit/Form.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Zelvane {
 
@@ -19,9 +20,13 @@ void TRectangle::RepaintFillPart(TRectF const& BitmapPart)
     TRectF const Area = AbsoluteRect();
     float const ScaleX = Area.Width() / static_cast<float>(Bitmap.Width());
     float const ScaleY = Area.Height() / static_cast<float>(Bitmap.Height());
-    // A smooth stretch also blends each changed pixel into its neighbours: one more pixel each side.
-    float const MarginX = ScaleX == 1 ? 0 : std::max(ScaleX, 1.0f);
-    float const MarginY = ScaleY == 1 ? 0 : std::max(ScaleY, 1.0f);
+    // A bitmap of the rectangle's size in device pixels is painted one to one. Any other stretch
+    // is smooth and blends each changed pixel into its neighbours: one more pixel each side.
+    double const Ratio = Form->PixelRatio();
+    bool const OneToOne = Bitmap.Width() == std::lround(Area.Width() * Ratio)
+        && Bitmap.Height() == std::lround(Area.Height() * Ratio);
+    float const MarginX = OneToOne ? 0 : std::max(ScaleX, 1.0f);
+    float const MarginY = OneToOne ? 0 : std::max(ScaleY, 1.0f);
     TRectF const Part { std::max(Area.Left, Area.Left + BitmapPart.Left * ScaleX - MarginX),
         std::max(Area.Top, Area.Top + BitmapPart.Top * ScaleY - MarginY),
         std::min(Area.Right, Area.Left + BitmapPart.Right * ScaleX + MarginX),

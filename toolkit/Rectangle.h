@@ -27,7 +27,8 @@ class TRectangle : public TControl {
 public:
     using TControl::TControl;
     // Only the pixels of the fill bitmap inside BitmapPart changed: repaints the part of the window
-    // that shows them (all of the rectangle unless the bitmap is stretched over it).
+    // that shows them (all of the rectangle unless the bitmap is stretched over it). A stretched
+    // bitmap of the rectangle's size in device pixels is taken to be painted one to one.
     void RepaintFillPart(TRectF const& BitmapPart);
 
     TBrush Fill;

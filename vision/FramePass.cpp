@@ -179,12 +179,12 @@ void TZelvaneMainForm::DrawPicture(TBitmap const& Picture, ISourceRows* Rows)
         // Camera frames and motion pictures are opaque, so from here on the whole output is.
         OutputRectangle->Fill.Bitmap.Opaque = true;
     }
-    Output.DrawBitmap(Picture, SourceRect, OutputRect, Rows);
+    Output.DrawBitmap(Picture, SourceRect, DeviceOutputRect, Rows);
     // A frame changes only the picture's rectangle; a clear changes the bars too.
     if (Cleared)
         OutputRectangle->Repaint();
     else
-        OutputRectangle->RepaintFillPart(OutputRect);
+        OutputRectangle->RepaintFillPart(DeviceOutputRect);
 }
 
 } // namespace Zelvane

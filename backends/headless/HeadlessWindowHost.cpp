@@ -117,4 +117,13 @@ bool THeadlessWindowHost::Apply(std::int32_t ClientWidth, std::int32_t ClientHei
     return true;
 }
 
+void THeadlessWindowHost::UserSetPixelRatio(double Ratio)
+{
+    if (Ratio == FPixelRatio)
+        return;
+    FPixelRatio = Ratio;
+    if (FShown)
+        FForm.HostResized();
+}
+
 } // namespace Zelvane

@@ -25,6 +25,7 @@ public:
     std::int32_t ClientWidth() const override { return FClientWidth; }
     std::int32_t ClientHeight() const override { return FClientHeight; }
     void SetClientSize(std::int32_t Width, std::int32_t Height) override;
+    double PixelRatio() const override { return FPixelRatio; }
     std::int32_t Left() const override { return FLeft; }
     std::int32_t Top() const override { return FTop; }
     std::int32_t Width() const override;
@@ -51,6 +52,8 @@ public:
     // A user maximising or restoring with the caption buttons, or dragging the frame.
     void UserSetState(TWindowState State) { SetWindowState(State); }
     void UserResizeClient(std::int32_t Width, std::int32_t Height) { SetClientSize(Width, Height); }
+    // The window moved to a display of another scale, or the display's scale changed.
+    void UserSetPixelRatio(double Ratio);
 
     bool Shown() const { return FShown; }
     bool Closed() const { return FClosed; }
@@ -81,6 +84,7 @@ private:
     int FRepaints = 0;
     std::vector<std::optional<TRectF>> FRepaintAreas;
     TCursor FCursor = TCursor::Default;
+    double FPixelRatio = 1;
 };
 
 } // namespace Zelvane

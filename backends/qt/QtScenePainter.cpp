@@ -148,11 +148,22 @@ void TQtScenePainter::PaintBitmapFill(TBrush const& Brush, QRectF const& Area)
     TBitmap const& Bitmap = Brush.Bitmap.Bitmap;
     if (Bitmap.IsEmpty())
         return;
-    QImage const Image = WrapBitmap(Bitmap, Brush.Bitmap.Opaque);
+    QImage Image = WrapBitmap(Bitmap, Brush.Bitmap.Opaque);
     switch (Brush.Bitmap.WrapMode) {
-    case TWrapMode::TileStretch:
-        FPainter.drawImage(Area, Image, QRectF(Image.rect()));
+    case TWrapMode::TileStretch: {
+        // A bitmap made at the area's size in device pixels (the picture on a scaled display) is
+        // painted one to one, without a second scaling; the toolkit's partial repaints count on
+        // that (TRectangle::RepaintFillPart).
+        qreal const Ratio = FPainter.device()->devicePixelRatioF();
+        if (Image.width() == std::lround(Area.width() * Ratio)
+            && Image.height() == std::lround(Area.height() * Ratio)) {
+            Image.setDevicePixelRatio(Ratio);
+            FPainter.drawImage(Area.topLeft(), Image);
+        } else {
+            FPainter.drawImage(Area, Image, QRectF(Image.rect()));
+        }
         break;
+    }
     case TWrapMode::TileOriginal:
         FPainter.save();
         FPainter.setClipRect(Area, Qt::IntersectClip);

@@ -313,6 +313,13 @@ void TQtWindowHost::Invalidate(TRectF const& Area)
 
 void TQtWindowHost::paintEvent(QPaintEvent* Event)
 {
+    if (FLaidOutRatio != 0 && devicePixelRatioF() != FLaidOutRatio) {
+        FLaidOutRatio = devicePixelRatioF();
+        // Not from inside the paint: the form's layout repaints, and this paint goes on with the
+        // old picture stretched meanwhile.
+        QMetaObject::invokeMethod(
+            this, [this] { FPlatform.Guard([this] { FForm.HostResized(); }); }, Qt::QueuedConnection);
+    }
     QPainter Painter(this);
     FPlatform.Guard(
         [this, &Painter, Event] { TQtScenePainter(Painter, *this).Paint(FForm, Event->region()); });
@@ -324,6 +331,7 @@ void TQtWindowHost::paintEvent(QPaintEvent* Event)
 void TQtWindowHost::resizeEvent(QResizeEvent* /*Event*/)
 {
     ++FResizeCount;
+    FLaidOutRatio = devicePixelRatioF();
     FPlatform.Guard([this] { FForm.HostResized(); });
 }
 

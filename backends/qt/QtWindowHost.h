@@ -22,6 +22,7 @@ public:
     std::int32_t ClientWidth() const override { return width(); }
     std::int32_t ClientHeight() const override { return height(); }
     void SetClientSize(std::int32_t Width, std::int32_t Height) override;
+    double PixelRatio() const override { return devicePixelRatioF(); }
 
     std::int32_t Left() const override;
     std::int32_t Top() const override;
@@ -96,6 +97,9 @@ private:
     int FFrameTimer = 0;
     int FFrameLooks = 0;
     int FResizeCount = 0;
+    // The pixel ratio the form last laid itself out for: a window moved to a display of another
+    // scale gets no resize event, so a paint that finds the ratio changed lays the form out again.
+    qreal FLaidOutRatio = 0;
 };
 
 } // namespace Zelvane

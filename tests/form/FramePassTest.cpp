@@ -197,6 +197,59 @@ TEST_F(FramePass, AFrameRepaintsOnlyThePicture)
     EXPECT_FALSE(Form->OutputRectangle->Fill.Bitmap.Opaque);
 }
 
+struct TPixelRatioCase {
+    char const* Name;
+    double Ratio;
+    std::int32_t DeviceWidth, DeviceHeight; // the 40 x 30 drawing area in device pixels
+    TRectF DeviceRect;
+};
+
+class FramePassPixelRatios : public FramePass, public ::testing::WithParamInterface<TPixelRatioCase> { };
+
+// On a scaled display the picture is drawn at the display's own pixels: the output bitmap has the
+// drawing area's size in device pixels, the frame is scaled once, straight into the letterboxed
+// rectangle of device pixels, and a frame repaints the window area showing just that rectangle.
+TEST_P(FramePassPixelRatios, ThePictureIsScaledOnceIntoDevicePixels)
+{
+    TPixelRatioCase const& Case = GetParam();
+    Build({ Mode(64, 36, 30) });
+    Form->CameraComponent->SetActive(true);
+    Window().UserResizeClient(40, 30);
+    // The window is moved to a display of this scale while the camera runs.
+    Window().UserSetPixelRatio(Case.Ratio);
+    EXPECT_EQ(Form->OutputScale, Case.Ratio);
+    EXPECT_EQ(Form->OutputRect, (TRectF { 0, 4, 40, 26 })) << "the window's own pixels";
+    EXPECT_EQ(Form->DeviceOutputRect, Case.DeviceRect);
+    ASSERT_EQ(Output().Width(), Case.DeviceWidth);
+    ASSERT_EQ(Output().Height(), Case.DeviceHeight);
+
+    Camera->DeliverFrame(*RandomFrame(64, 36, 40));
+    std::size_t const Before = Window().RepaintAreas().size();
+    Camera->DeliverFrame(*RandomFrame(64, 36, 41));
+    TBitmap Expected(Case.DeviceWidth, Case.DeviceHeight);
+    Expected.Clear(Black);
+    Expected.DrawBitmap(*Form->MotionBitmap, Form->SourceRect, Case.DeviceRect);
+    EXPECT_TRUE(SamePixels(Output(), Expected));
+
+    ASSERT_EQ(Window().RepaintAreas().size(), Before + 1);
+    ASSERT_TRUE(Window().RepaintAreas().back().has_value());
+    TRectF const Repainted = *Window().RepaintAreas().back();
+    float const ScaleX = 40.0f / static_cast<float>(Case.DeviceWidth);
+    float const ScaleY = 30.0f / static_cast<float>(Case.DeviceHeight);
+    // One to one on the display: no margin for a smoothing that does not happen.
+    EXPECT_FLOAT_EQ(Repainted.Left, Case.DeviceRect.Left * ScaleX);
+    EXPECT_FLOAT_EQ(Repainted.Top, Case.DeviceRect.Top * ScaleY);
+    EXPECT_FLOAT_EQ(Repainted.Right, Case.DeviceRect.Right * ScaleX);
+    EXPECT_FLOAT_EQ(Repainted.Bottom, Case.DeviceRect.Bottom * ScaleY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FramePassPixelRatios,
+    ::testing::Values(TPixelRatioCase { "One", 1, 40, 30, { 0, 4, 40, 26 } },
+        TPixelRatioCase { "OneAndAQuarter", 1.25, 50, 38, { 0, 5, 50, 33 } },
+        TPixelRatioCase { "OneAndAHalf", 1.5, 60, 45, { 0, 6, 60, 39 } },
+        TPixelRatioCase { "Two", 2, 80, 60, { 0, 7, 80, 52 } }),
+    [](auto const& Info) { return std::string(Info.param.Name); });
+
 TEST_F(FramePass, AnEventWhileInactiveChangesNothing)
 {
     Start();
