@@ -48,11 +48,15 @@ TFrameBand TFrameBands::Next()
             Band.Following = Band.Pixels + Band.Count * Band.StrideInPixels;
         return Band;
     }
+    // Converted as delivered and left to the reader to reverse, as the camera's own rows are: the
+    // reader reverses a row for the price of reading it, where mirroring here would be a pass of
+    // its own over the band.
     FBand.resize(PixelCount(FFrame.Width, FBandRows));
-    if (!ConvertFrameRows(FFrame, Band.First, Band.Count, FBand.data(), FMirror))
+    if (!ConvertFrameRows(FFrame, Band.First, Band.Count, FBand.data(), false))
         std::fill_n(FBand.data(), PixelCount(FFrame.Width, Band.Count), OpaqueBlack);
     Band.Pixels = FBand.data();
     Band.StrideInPixels = FFrame.Width;
+    Band.Mirror = FMirror;
     return Band;
 }
 

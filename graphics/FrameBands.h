@@ -16,8 +16,8 @@
 namespace Zelvane {
 
 // Count rows of the frame, StrideInPixels apart, the first of them row First. With Mirror, a row
-// is still as the camera delivered it and must be reversed on its way into the bitmap: bitmap
-// pixel X of a row is Pixels[Width - 1 - X] of it.
+// is still as the camera delivered it (its own rows, or converted into the band buffer) and must
+// be reversed on its way into the bitmap: bitmap pixel X of a row is Pixels[Width - 1 - X] of it.
 struct TFrameBand {
     std::uint32_t const* Pixels = nullptr;
     std::ptrdiff_t StrideInPixels = 0;
