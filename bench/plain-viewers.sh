@@ -35,7 +35,6 @@ window=${1:-10}
 warmup=3
 ticks=$(getconf CLK_TCK)
 
-gst-inspect-1.0 ximagesink >/dev/null 2>&1 || { echo "plain-viewers: no ximagesink (gstreamer1.0-x)" >&2; exit 1; }
 for tool in Xvfb openbox ffplay ffmpeg gst-launch-1.0 xdpyinfo; do
   command -v "$tool" >/dev/null || { echo "plain-viewers: $tool is missing (scripts/install-deps.sh test)" >&2; exit 1; }
 done
@@ -51,6 +50,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 # A free display number, then the X server and the window manager.
 display=90
@@ -63,6 +63,8 @@ xdpyinfo >/dev/null 2>&1 || { echo "plain-viewers: Xvfb did not start" >&2; exit
 openbox >"$work/openbox.log" 2>&1 &
 started+=($!)
 sleep 1
+gst-launch-1.0 -q videotestsrc num-buffers=1 ! ximagesink >/dev/null 2>&1 \
+  || { echo "plain-viewers: GStreamer cannot show a picture with ximagesink (gstreamer1.0-x)" >&2; exit 1; }
 
 # The test camera's JPEG frames, the very ones Zelvane decodes, in an MJPEG file of 30 frames a
 # second long enough for a run (a plain viewer plays a file at its own rate).
