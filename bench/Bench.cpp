@@ -5,11 +5,13 @@
 // (limit_ratio for the pass cases: the median over the physical floor of any pass, see LimitBytes).
 // The floors are times at the memcpy bandwidth of this machine: the median of a memcpy benchmark
 // run among the others, so that the floor and the medians meet the same load.
-// zelvane-bench e2e measures the whole path from camera to screen instead (bench/EndToEnd.cpp).
+// zelvane-bench e2e measures the whole path from camera to screen instead (bench/EndToEnd.cpp);
+// zelvane-bench jpeg-frames writes the test camera's JPEG frames to files (bench/CameraAlone.h).
 // Times are the CPU time of the (single) working thread, the median of 7 repetitions run in random
 // order among all benchmarks: on a shared machine the wall clock also counts the time other
 // processes held the processor.
 
+#include "bench/CameraAlone.h"
 #include "bench/EndToEnd.h"
 #include "bench/FramePass.h"
 #include "bench/MemoryBandwidth.h"
@@ -301,7 +303,7 @@ void PrintSummary(TMedianReporter const& Reporter, double BytesPerSecond)
 int main(int argc, char** argv)
 {
     using namespace Zelvane;
-    // zelvane-bench e2e [--seconds=N]: the whole path from camera to screen instead.
+    // zelvane-bench e2e [--seconds=N] [--case=NAME...]: the whole path from camera to screen instead.
     if (argc > 1 && std::strcmp(argv[1], "e2e") == 0) {
         double Seconds = 5;
         for (int Index = 2; Index < argc; ++Index)
@@ -309,6 +311,8 @@ int main(int argc, char** argv)
                 Seconds = std::atof(argv[Index] + 10);
         return RunEndToEnd(argc, argv, Seconds);
     }
+    if (argc > 1 && std::strcmp(argv[1], "jpeg-frames") == 0)
+        return WriteCameraJpegFrames(argc, argv);
 #ifdef ZELVANE_HAVE_OPENCV
     cv::setNumThreads(0); // OpenCV runs on this thread alone, as our pass does
     if (!OpenCvMotionIsExact()) {

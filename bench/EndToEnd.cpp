@@ -1,15 +1,27 @@
 // The end-to-end benchmark. The real form runs on the Qt platform (offscreen when there is no
 // display) with the built-in test camera in snake view. Each frame is followed from the moment it
 // leaves the camera's source (its stamp) to the end of the first paint of the window after the
-// form's pass over it. All cases run in one event loop, one after the other, driven by a timer:
-// a warm-up, the measured window, and a short tail in which frames made inside the window can
-// still be painted.
-//   summary e2e <W>x<H>@<fps> <raw|jpeg> shown_fps=<x> camera_fps=<y> latency_ms_p50=<a> latency_ms_p99=<b>
+// form's pass over it. All cases run in one event loop, one after the other, driven by a timer.
+// Each case first runs the test camera alone into a fakesink (a warm-up and the measured window),
+// then the form with the same camera: a warm-up, the measured window, and a short tail in which
+// frames made inside the window can still be painted.
+//   summary e2e <W>x<H>@<fps> <raw|jpeg> out=<W>x<H> shown_fps=<x> camera_fps=<y> shown_pct=<s>
+//     latency_ms_p50=<a> latency_ms_p99=<b> cpu_ms_per_frame=<c> cpu_pct=<p> source_cpu_pct=<q>
+//     net_cpu_pct=<p - q>
 // Before each summary a line splits the median latency into its stages: source to frame-ready
 // handler (decoding, the pipeline, the capture thread), the hand-off (conversion and the pass on
 // the main thread), and pass to the end of the paint.
+//
+// The processor time is the whole process's (user and system, every thread) over the measured
+// window, per frame shown and as a share of one core. It includes the test camera's own threads:
+// its source (the ball redrawn into a raw frame, or a cached JPEG frame handed on; the scene and
+// the JPEG frames are made once per size, before the window) and the clock wait. The camera-alone
+// run measures exactly that source, with the same timer ticking, so net_cpu_pct is what the
+// program itself costs: for JPEG that includes jpegdec, which a real webcam's MJPEG needs too.
 
 #include "bench/EndToEnd.h"
+
+#include "bench/CameraAlone.h"
 
 #include "backends/gstreamer/GstCameraFactory.h"
 #include "backends/qt/QtPlatform.h"
@@ -24,26 +36,86 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace Zelvane {
 
 namespace {
 
+// The window's drawing area in the windowed cases: a desktop window of a common size.
+constexpr std::int32_t WindowWidth = 1280;
+constexpr std::int32_t WindowHeight = 720;
+
+// A camera mode and the output it is shown in. An output of the window's size is a normal window;
+// any other is a full screen of that size: a borderless window at the screen's top left corner
+// (on the offscreen platform a window of that client size, larger than its virtual screen if
+// need be).
 struct TE2eCase {
     std::int32_t Width;
     std::int32_t Height;
     double Rate;
     bool Jpeg;
-};
-constexpr TE2eCase Cases[] = { { 640, 480, 30, false }, { 1280, 720, 60, false }, { 1920, 1080, 30, true },
-    { 2560, 1440, 30, false } };
+    std::int32_t OutWidth = WindowWidth;
+    std::int32_t OutHeight = WindowHeight;
 
-// The window's drawing area: a desktop window of a common size, not the whole screen.
-constexpr std::int32_t ClientWidth = 1280;
-constexpr std::int32_t ClientHeight = 720;
+    bool FullScreen() const { return OutWidth != WindowWidth || OutHeight != WindowHeight; }
+    std::string Name() const
+    {
+        return std::to_string(Width) + "x" + std::to_string(Height) + "@"
+            + std::to_string(static_cast<int>(Rate)) + " " + (Jpeg ? "jpeg" : "raw")
+            + " out=" + std::to_string(OutWidth) + "x" + std::to_string(OutHeight);
+    }
+};
+const std::vector<TE2eCase> DefaultCases = {
+    { 640, 480, 30, false },
+    { 1280, 720, 60, false },
+    { 1920, 1080, 30, true },
+    { 2560, 1440, 30, false },
+    { 1920, 1080, 30, true, 1920, 1080 },
+    { 2560, 1440, 30, false, 1920, 1080 },
+    { 1920, 1080, 30, true, 3840, 2160 },
+    { 2560, 1440, 30, false, 3840, 2160 },
+};
+
+// A case named as the summary names it ("1280x720@60 raw out=1920x1080"; without "out=" the
+// window's size); none when Text is not such a name.
+std::optional<TE2eCase> ParseCase(char const* Text)
+{
+    TE2eCase Case {};
+    char Format[8] = "";
+    int Used = 0;
+    if (std::sscanf(Text, "%dx%d@%lf %7s%n", &Case.Width, &Case.Height, &Case.Rate, Format, &Used) != 4)
+        return std::nullopt;
+    Case.OutWidth = WindowWidth;
+    Case.OutHeight = WindowHeight;
+    int OutUsed = 0;
+    if (Text[Used] != '\0'
+        && (std::sscanf(Text + Used, " out=%dx%d%n", &Case.OutWidth, &Case.OutHeight, &OutUsed) != 2
+            || Text[Used + OutUsed] != '\0'))
+        return std::nullopt;
+    if (std::strcmp(Format, "raw") != 0 && std::strcmp(Format, "jpeg") != 0)
+        return std::nullopt;
+    Case.Jpeg = std::strcmp(Format, "jpeg") == 0;
+    if (Case.Width <= 0 || Case.Height <= 0 || Case.Rate <= 0 || Case.OutWidth <= 0 || Case.OutHeight <= 0)
+        return std::nullopt;
+    return Case;
+}
+
+// User and system processor time of the whole process (every thread) so far, in seconds.
+double ProcessCpuSeconds()
+{
+    rusage Usage {};
+    getrusage(RUSAGE_SELF, &Usage);
+    return static_cast<double>(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec)
+        + static_cast<double>(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
+}
 constexpr double WarmUpSeconds = 1.0;
 constexpr double TailSeconds = 0.3;
 constexpr std::int32_t TickMs = 20;
@@ -73,8 +145,9 @@ struct TFrameTimes {
 
 class TEndToEnd {
 public:
-    TEndToEnd(TQtPlatform& Platform, double Seconds)
+    TEndToEnd(TQtPlatform& Platform, std::vector<TE2eCase> Cases, double Seconds)
         : FPlatform(Platform)
+        , FCases(std::move(Cases))
         , FSeconds(Seconds)
         , FTimer(&FApp)
     {
@@ -92,31 +165,71 @@ public:
 private:
     void Tick()
     {
-        if (!FForm) {
-            if (FCase == std::size(Cases)) {
+        if (!FForm && !FAlone) {
+            if (FCase == FCases.size()) {
                 FTimer.SetEnabled(false);
                 FPlatform.Quit();
                 return;
             }
-            StartCase(Cases[FCase]);
+            StartAlone(FCases[FCase]);
             return;
         }
         std::int64_t const Now = SteadyNanoseconds();
+        if (FAlone) {
+            if (FWindowStart == 0 && Now >= FCaseStart + Seconds(WarmUpSeconds)) {
+                StartWindow(Now);
+            } else if (FWindowStart != 0 && Now >= FWindowStart + Seconds(FSeconds)) {
+                EndWindow(Now);
+                FAloneCpuSeconds = FCpuAtEnd - FCpuAtStart;
+                FAloneWindow = static_cast<double>(FWindowEnd - FWindowStart) / 1e9;
+                FAloneMade = static_cast<double>(FMadeAtEnd - FMadeAtStart);
+                FAlone.reset();
+                StartCase(FCases[FCase]);
+            }
+            return;
+        }
         if (!FMeasuring && FWindowStart == 0 && Now >= FCaseStart + Seconds(WarmUpSeconds)) {
-            FWindowStart = Now;
-            FMadeAtStart = GstTestCameraFramesMade();
+            StartWindow(Now);
+            FClientWidth = FForm->Host().ClientWidth();
+            FClientHeight = FForm->Host().ClientHeight();
             FMeasuring = true;
         } else if (FMeasuring && Now >= FWindowStart + Seconds(FSeconds)) {
-            FWindowEnd = Now;
-            FMadeAtEnd = GstTestCameraFramesMade();
+            EndWindow(Now);
             FMeasuring = false;
         } else if (FWindowEnd != 0 && Now >= FWindowEnd + Seconds(TailSeconds)) {
-            EndCase(Cases[FCase]);
+            EndCase(FCases[FCase]);
             ++FCase;
         }
     }
 
     static std::int64_t Seconds(double Value) { return static_cast<std::int64_t>(Value * 1e9); }
+
+    void StartWindow(std::int64_t Now)
+    {
+        FWindowStart = Now;
+        FMadeAtStart = GstTestCameraFramesMade();
+        FCpuAtStart = ProcessCpuSeconds();
+    }
+
+    void EndWindow(std::int64_t Now)
+    {
+        FCpuAtEnd = ProcessCpuSeconds();
+        FWindowEnd = Now;
+        FMadeAtEnd = GstTestCameraFramesMade();
+    }
+
+    // The test camera alone, at the case's mode, with the same timer ticking.
+    void StartAlone(TE2eCase const& Case)
+    {
+        FWindowStart = FWindowEnd = 0;
+        FAlone = std::make_unique<TCameraAlone>(Case.Width, Case.Height, Case.Rate, Case.Jpeg);
+        if (!FAlone->Running()) {
+            std::fprintf(stderr, "zelvane-bench e2e: the test camera alone did not start at %s\n",
+                Case.Name().c_str());
+            FFailed = true;
+        }
+        FCaseStart = SteadyNanoseconds();
+    }
 
     void StartCase(TE2eCase const& Case)
     {
@@ -132,7 +245,12 @@ private:
         FForm = std::make_unique<TZelvaneMainForm>(&FApp);
         TZelvaneMainForm& Form = *FForm;
         Form.Show();
-        Form.Host().SetClientSize(ClientWidth, ClientHeight);
+        if (Case.FullScreen()) {
+            Form.SetBorderStyle(TBorderStyle::None);
+            Form.Host().SetBounds(0, 0, Case.OutWidth, Case.OutHeight);
+        } else {
+            Form.Host().SetClientSize(Case.OutWidth, Case.OutHeight);
+        }
         Form.SnakeVision = true;
         TVideoCaptureSetting Mode { Case.Width, Case.Height };
         Mode.SetFrameRate(Case.Rate);
@@ -190,23 +308,40 @@ private:
             ToPaint.push_back(static_cast<double>(FShownEnds[Index] - Times.PassEnd) / 1e6);
         }
         FShownEnds.clear();
-        std::string const Name = std::to_string(Case.Width) + "x" + std::to_string(Case.Height) + "@"
-            + std::to_string(static_cast<int>(Case.Rate)) + " " + (Case.Jpeg ? "jpeg" : "raw");
+        std::string const Name = Case.Name();
+        if (FClientWidth != Case.OutWidth || FClientHeight != Case.OutHeight)
+            std::fprintf(stderr, "zelvane-bench e2e: %s: the window's client area was %dx%d\n", Name.c_str(),
+                FClientWidth, FClientHeight);
         double const Made = static_cast<double>(FMadeAtEnd - FMadeAtStart);
-        std::printf("e2e %s frames_made=%.0f frames_shown=%zu stages_ms_p50: source_to_handler=%.2f "
-                    "convert_and_pass=%.2f pass_to_painted=%.2f\n",
-            Name.c_str(), Made, FShown.size(), Percentile(ToHandler, 0.5), Percentile(HandOff, 0.5),
-            Percentile(ToPaint, 0.5));
-        std::printf("summary e2e %s shown_fps=%.2f camera_fps=%.2f latency_ms_p50=%.2f latency_ms_p99=%.2f\n",
-            Name.c_str(), static_cast<double>(FShown.size()) / Window, Made / Window,
-            Percentile(Latency, 0.5), Percentile(Latency, 0.99));
+        double const Shown = static_cast<double>(FShown.size());
+        double const Cpu = FCpuAtEnd - FCpuAtStart;
+        double const CpuPercent = Cpu / Window * 100;
+        double const AlonePercent = FAloneCpuSeconds / FAloneWindow * 100;
+        std::printf(
+            "e2e %s frames_made=%.0f frames_shown=%zu client=%dx%d stages_ms_p50: source_to_handler=%.2f "
+            "convert_and_pass=%.2f pass_to_painted=%.2f\n",
+            Name.c_str(), Made, FShown.size(), FClientWidth, FClientHeight, Percentile(ToHandler, 0.5),
+            Percentile(HandOff, 0.5), Percentile(ToPaint, 0.5));
+        std::printf(
+            "source e2e %s frames_made=%.0f cpu_ms_per_frame=%.3f cpu_pct=%.2f (the test camera alone "
+            "into a fakesink)\n",
+            Name.c_str(), FAloneMade, FAloneMade > 0 ? FAloneCpuSeconds * 1e3 / FAloneMade : 0.0,
+            AlonePercent);
+        std::printf(
+            "summary e2e %s shown_fps=%.2f camera_fps=%.2f shown_pct=%.1f latency_ms_p50=%.2f "
+            "latency_ms_p99=%.2f cpu_ms_per_frame=%.3f cpu_pct=%.2f source_cpu_pct=%.2f net_cpu_pct=%.2f\n",
+            Name.c_str(), Shown / Window, Made / Window, Made > 0 ? Shown / Made * 100 : 0.0,
+            Percentile(Latency, 0.5), Percentile(Latency, 0.99), Shown > 0 ? Cpu * 1e3 / Shown : 0.0,
+            CpuPercent, AlonePercent, CpuPercent - AlonePercent);
         std::fflush(stdout);
     }
 
     TQtPlatform& FPlatform;
+    std::vector<TE2eCase> FCases;
     double FSeconds;
     TApplication FApp;
     TTimer FTimer;
+    std::unique_ptr<TCameraAlone> FAlone;
     std::unique_ptr<TZelvaneMainForm> FForm;
     std::size_t FCase = 0;
     bool FFailed = false;
@@ -217,6 +352,14 @@ private:
     bool FMeasuring = false;
     std::uint64_t FMadeAtStart = 0;
     std::uint64_t FMadeAtEnd = 0;
+    double FCpuAtStart = 0;
+    double FCpuAtEnd = 0;
+    std::int32_t FClientWidth = 0;
+    std::int32_t FClientHeight = 0;
+    // The camera-alone run of the current case.
+    double FAloneCpuSeconds = 0;
+    double FAloneWindow = 1;
+    double FAloneMade = 0;
     // Main thread only: the last pass's frame, and the frames shown.
     TFrameTimes FPending;
     std::int64_t FLastShownSource = 0;
@@ -228,6 +371,22 @@ private:
 
 int RunEndToEnd(int Argc, char** Argv, double Seconds)
 {
+    // --case=NAME (as many as wanted) runs those cases instead of the default ones.
+    std::vector<TE2eCase> Cases;
+    for (int Index = 2; Index < Argc; ++Index) {
+        if (std::strncmp(Argv[Index], "--case=", 7) != 0)
+            continue;
+        std::optional<TE2eCase> const Case = ParseCase(Argv[Index] + 7);
+        if (!Case) {
+            std::fprintf(stderr,
+                "zelvane-bench e2e: %s is not a case such as --case=\"1280x720@60 raw out=1920x1080\"\n",
+                Argv[Index]);
+            return 2;
+        }
+        Cases.push_back(*Case);
+    }
+    if (Cases.empty())
+        Cases = DefaultCases;
     // Qt's offscreen platform paints into memory like a window system's backing store.
     char const* const Display = std::getenv("DISPLAY");
     char const* const Wayland = std::getenv("WAYLAND_DISPLAY");
@@ -236,7 +395,7 @@ int RunEndToEnd(int Argc, char** Argv, double Seconds)
     TQtPlatform Platform(Argc > 0 ? Argv[0] : "zelvane-bench");
     int Status = 0;
     {
-        TEndToEnd Bench(Platform, Seconds);
+        TEndToEnd Bench(Platform, std::move(Cases), Seconds);
         Status = Bench.Run();
     }
     return Status;
