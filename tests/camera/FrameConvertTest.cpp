@@ -290,7 +290,7 @@ class LimitedRangeTest : public testing::TestWithParam<TRangeCase> { };
 TEST_P(LimitedRangeTest, BlackAndWhiteSpanTheWholeRange)
 {
     TNoiseFrame Frame(TConvertCase { GetParam().Name, GetParam().Format, 6, 4, 2, GetParam().Matrix, false });
-    for (auto const [Luma, Grey] : { std::pair { 16, 0u }, std::pair { 235, 255u } }) {
+    for (auto const& [Luma, Grey] : { std::pair { 16, 0u }, std::pair { 235, 255u } }) {
         Frame.Fill(static_cast<std::uint8_t>(Luma), 128);
         TBitmap Bitmap;
         ASSERT_TRUE(ConvertFrame(Frame.Planes, Bitmap, false));

@@ -3,6 +3,8 @@
 // scale of the motion picture straight to the output rectangle in device pixels, with black bars
 // on whole device pixels around it, not a logical-size picture scaled a second time by the paint.
 
+#include "tests/form/FormFixture.h"
+
 #include "backends/headless/FakeCamera.h"
 #include "backends/qt/QtPlatform.h"
 #include "backends/qt/QtWindowHost.h"
@@ -19,7 +21,6 @@
 #include <cstdlib>
 #include <memory>
 #include <ostream>
-#include <random>
 
 namespace Zelvane {
 namespace {
@@ -45,16 +46,6 @@ struct TRatioCase {
     std::int32_t DeviceWidth, DeviceHeight;
 };
 
-std::unique_ptr<TBitmap> NoiseFrame(std::int32_t Width, std::int32_t Height, unsigned Seed)
-{
-    auto Frame = std::make_unique<TBitmap>(Width, Height);
-    std::mt19937 Random(Seed);
-    for (std::int32_t Y = 0; Y < Height; ++Y)
-        for (std::int32_t X = 0; X < Width; ++X)
-            Frame->SetPixel(X, Y, 0xFF000000 | (Random() & 0xFFFFFF));
-    return Frame;
-}
-
 // Waits, with Qt's events running, until Done; false when 10 s pass first.
 template <typename TDone> bool RunUntil(TDone Done)
 {
@@ -77,11 +68,9 @@ TEST_P(ScaledPicture, TheWindowShowsTheMotionPictureScaledOnceToDevicePixels)
     setenv("QT_SCALE_FACTOR", Case.ScaleFactor, 1);
     TQtPlatform Platform("zelvane-qt-tests");
     TFakeCamera* Camera = nullptr;
-    TVideoCaptureSetting Mode { Case.FrameWidth, Case.FrameHeight, 0, 0, 0 };
-    Mode.SetFrameRate(30);
     Platform.CameraFactory = [&] {
         auto Fake = std::make_unique<TFakeCamera>();
-        Fake->Modes[TCameraKind::Default] = { Mode };
+        Fake->Modes[TCameraKind::Default] = { Mode(Case.FrameWidth, Case.FrameHeight, 30) };
         Camera = Fake.get();
         return std::unique_ptr<ICameraBackend>(std::move(Fake));
     };
@@ -107,10 +96,10 @@ TEST_P(ScaledPicture, TheWindowShowsTheMotionPictureScaledOnceToDevicePixels)
     Window.OnPainted = [&] { Painted = true; };
     // The first frame clears the whole output and repaints it; the second repaints the picture's
     // part only, as every frame after it does.
-    Camera->DeliverFrame(*NoiseFrame(Case.FrameWidth, Case.FrameHeight, 1));
+    Camera->DeliverFrame(*RandomFrame(Case.FrameWidth, Case.FrameHeight, 1));
     ASSERT_TRUE(RunUntil([&] { return Painted; }));
     Painted = false;
-    Camera->DeliverFrame(*NoiseFrame(Case.FrameWidth, Case.FrameHeight, 2));
+    Camera->DeliverFrame(*RandomFrame(Case.FrameWidth, Case.FrameHeight, 2));
     ASSERT_TRUE(RunUntil([&] { return Painted; }));
 
     // The expected picture: the form's motion picture scaled by the exact bilinear rule straight
