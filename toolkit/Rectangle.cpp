@@ -7,6 +7,11 @@
 
 namespace Zelvane {
 
+bool StretchIsOneToOne(TBitmap const& Bitmap, float Width, float Height, double Ratio)
+{
+    return Bitmap.Width() == std::lround(Width * Ratio) && Bitmap.Height() == std::lround(Height * Ratio);
+}
+
 void TRectangle::RepaintFillPart(TRectF const& BitmapPart)
 {
     TBitmap const& Bitmap = Fill.Bitmap.Bitmap;
@@ -20,11 +25,9 @@ void TRectangle::RepaintFillPart(TRectF const& BitmapPart)
     TRectF const Area = AbsoluteRect();
     float const ScaleX = Area.Width() / static_cast<float>(Bitmap.Width());
     float const ScaleY = Area.Height() / static_cast<float>(Bitmap.Height());
-    // A bitmap of the rectangle's size in device pixels is painted one to one. Any other stretch
-    // is smooth and blends each changed pixel into its neighbours: one more pixel each side.
-    double const Ratio = Form->PixelRatio();
-    bool const OneToOne = Bitmap.Width() == std::lround(Area.Width() * Ratio)
-        && Bitmap.Height() == std::lround(Area.Height() * Ratio);
+    // A stretch that is not one to one is smooth and blends each changed pixel into its
+    // neighbours: one more pixel each side.
+    bool const OneToOne = StretchIsOneToOne(Bitmap, Area.Width(), Area.Height(), Form->PixelRatio());
     float const MarginX = OneToOne ? 0 : std::max(ScaleX, 1.0f);
     float const MarginY = OneToOne ? 0 : std::max(ScaleY, 1.0f);
     TRectF const Part { std::max(Area.Left, Area.Left + BitmapPart.Left * ScaleX - MarginX),

@@ -35,6 +35,11 @@ public:
     TBrush Stroke { TBrushKind::Solid, 0xFF000000, {} };
 };
 
+// Whether Bitmap stretched over an area of Width x Height client pixels is painted one to one: it
+// has the area's size in device pixels (Ratio of them per client pixel). The painter then draws it
+// without scaling, and a change of some of its pixels touches no neighbours.
+bool StretchIsOneToOne(TBitmap const& Bitmap, float Width, float Height, double Ratio);
+
 // A rectangle with a pointer (callout) on one side.
 class TCalloutRectangle : public TRectangle {
 public:

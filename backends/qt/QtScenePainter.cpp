@@ -155,8 +155,8 @@ void TQtScenePainter::PaintBitmapFill(TBrush const& Brush, QRectF const& Area)
         // painted one to one, without a second scaling; the toolkit's partial repaints count on
         // that (TRectangle::RepaintFillPart).
         qreal const Ratio = FPainter.device()->devicePixelRatioF();
-        if (Image.width() == std::lround(Area.width() * Ratio)
-            && Image.height() == std::lround(Area.height() * Ratio)) {
+        if (StretchIsOneToOne(
+                Bitmap, static_cast<float>(Area.width()), static_cast<float>(Area.height()), Ratio)) {
             Image.setDevicePixelRatio(Ratio);
             FPainter.drawImage(Area.topLeft(), Image);
         } else {
