@@ -21,6 +21,16 @@ namespace Zelvane {
 
 namespace {
 
+// The buffer's presentation time in nanoseconds; none when it has none. It reads only fields
+// that GStreamer wrote before handing the buffer over through its own locks
+// (tests/camera/tsan.supp names this function for that reason).
+std::optional<std::int64_t> BufferPresentationTime(GstBuffer const* Buffer)
+{
+    if (Buffer == nullptr || !GST_BUFFER_PTS_IS_VALID(Buffer))
+        return std::nullopt;
+    return static_cast<std::int64_t>(GST_BUFFER_PTS(Buffer));
+}
+
 GstClockTime ToClockTime(std::chrono::nanoseconds Duration)
 {
     return static_cast<GstClockTime>(Duration.count());
@@ -301,9 +311,8 @@ std::int64_t TGstCamera::FrameSourceTime()
         = gst_buffer_get_reference_timestamp_meta(Buffer, SourceTimeCaps())) {
         return static_cast<std::int64_t>(Stamp->timestamp);
     }
-    return GST_BUFFER_PTS_IS_VALID(Buffer)
-        ? FBaseTime.load() + static_cast<std::int64_t>(GST_BUFFER_PTS(Buffer))
-        : 0;
+    std::optional<std::int64_t> const Presentation = BufferPresentationTime(Buffer);
+    return Presentation ? FBaseTime.load() + *Presentation : 0;
 }
 
 std::optional<TVideoCaptureSetting> TGstCamera::ModeToStart()
@@ -504,9 +513,7 @@ bool TGstCamera::Deliver(TGstSampleRef Sample)
         return false;
     }
     // The frame's presentation time in nanoseconds (0 when it has none).
-    std::int64_t const Time = Buffer != nullptr && GST_BUFFER_PTS_IS_VALID(Buffer)
-        ? static_cast<std::int64_t>(GST_BUFFER_PTS(Buffer))
-        : 0;
+    std::int64_t const Time = BufferPresentationTime(Buffer).value_or(0);
     {
         std::lock_guard Lock(FFrameLock);
         FCurrent = std::move(Sample);
