@@ -297,8 +297,16 @@ void TQtScenePainter::PaintTrackBar(TTrackBar const& TrackBar, QRectF const& Are
         qreal const Inset = (SceneThumb - StyleThumb) / 2;
         Place.adjust(Inset, 0, -Inset, 0);
     }
-    Option.rect = Place.toRect();
+    // The style draws the slider at the origin of a painter moved to its place. Qt 6.4's Fusion
+    // style clips the groove's highlight to a width it measures from x = 0 rather than from the
+    // slider's left edge, so a slider drawn further right had a fill running past its thumb by
+    // that distance; at the origin every style measures from the slider's own corner.
+    QRect const Whole = Place.toRect();
+    Option.rect = QRect(QPoint(0, 0), Whole.size());
+    FPainter.save();
+    FPainter.translate(Whole.topLeft());
     FStyle.drawComplexControl(QStyle::CC_Slider, &Option, &FPainter, &FWidget);
+    FPainter.restore();
 }
 
 void TQtScenePainter::PaintMemo(TMemo& Memo, QRectF const& Area)
