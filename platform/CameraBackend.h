@@ -71,6 +71,10 @@ public:
 
     // The selected device's name as a person knows it (for messages); empty without a device.
     virtual std::string Name() const = 0;
+    // What tells the selected device from any other while it stays plugged in (a device path, a
+    // PipeWire node name): the same camera found again by a new listing has the same identity.
+    // Empty without a device.
+    virtual std::string Identity() const { return Name(); }
 
     // Raised on the capture thread for each frame, one at a time; the frame stays valid until it
     // returns. Frames that arrive meanwhile are dropped. Must not throw. Set before the first start.

@@ -108,6 +108,11 @@ void TCameraComponent::LookForCameras()
     Camera.LookForDevices();
 }
 
+std::string TCameraComponent::CameraIdentity() const
+{
+    return FBackend ? FBackend->Identity() : std::string();
+}
+
 std::vector<TVideoCaptureSetting> TCameraComponent::GetAvailableCaptureSettings()
 {
     std::vector<TVideoCaptureSetting> Settings = EnsureBackend().AvailableCaptureSettings();

@@ -29,6 +29,8 @@ public:
     // Lists the cameras again (one plugged in since shows up, one unplugged goes) and selects the
     // one for Kind; the camera is stopped first.
     void LookForCameras();
+    // The selected camera's identity (ICameraBackend::Identity); empty without a camera.
+    std::string CameraIdentity() const;
     TVideoCaptureSettingPriority CaptureSettingPriority = TVideoCaptureSettingPriority::Resolution;
 
     // Ordered by pixel count, largest first, then frame rate, highest first; empty without a camera.

@@ -80,14 +80,21 @@ void TZelvaneMainForm::CameraComponentStopped(TObject*)
     LoadBitmapFromImageBook(CameraIconRectangle, "camera_off");
 }
 
-// The camera found may be another one than before: it starts in its own default mode, and the
-// picture is cleared at its first frame, as after the front/back switch.
+// The same camera found again (the same identity offering the same modes: unplugged and plugged
+// back in, or stopped by a fault) keeps the mode it had. Another camera starts in its own default
+// mode, and the picture is cleared at its first frame, as after the front/back switch.
 void TZelvaneMainForm::LookForCameras()
 {
+    std::string const FormerCamera = AllSettings.empty() ? std::string() : CameraComponent->CameraIdentity();
+    std::vector<TVideoCaptureSetting> const FormerSettings = AllSettings;
     CameraLost = false;
-    ClearPending = true;
-    UseDefaultSetting = true;
     CameraComponent->LookForCameras();
+    bool const SameCamera = !FormerCamera.empty() && CameraComponent->CameraIdentity() == FormerCamera
+        && CameraComponent->GetAvailableCaptureSettings() == FormerSettings;
+    if (!SameCamera) {
+        ClearPending = true;
+        UseDefaultSetting = true;
+    }
     GetCameraAllResolutions();
 }
 

@@ -215,7 +215,10 @@ void TGstCamera::SetActive(bool Active)
     }
     TGstSampleRef First;
     FStartFailure = "it could not be started (a GStreamer plugin may be missing)";
+    // Watched from before the start: a device removed while it starts stops the run at once.
+    FWatch = FSource->WatchSelected();
     if (!Start(*Mode, First)) {
+        FWatch.reset();
         if (OnStartFailed) {
             OnStartFailed(FStartFailure);
         }
@@ -224,7 +227,6 @@ void TGstCamera::SetActive(bool Active)
     ++FGeneration;
     FStopRequested.store(false);
     FActive.store(true);
-    FWatch = FSource->WatchSelected();
     FThread = std::thread(&TGstCamera::CaptureLoop, this,
         TRun { FSink, FBus.get(), FWatch.get(), FGeneration }, std::move(First));
 }

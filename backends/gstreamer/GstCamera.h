@@ -52,6 +52,7 @@ public:
     TVideoCaptureSetting CaptureSetting() const override;
     std::unique_ptr<ICameraFrame> OpenSampleBuffer(TBitmap& Bitmap, bool Mirror) override;
     std::string Name() const override { return FSource->Name(); }
+    std::string Identity() const override { return FSource->Identity(); }
     // The source's own stamp (see SourceTimeCaps) when it has one, else the pipeline's base time
     // plus the frame's timestamp: the system clock GStreamer runs on is the steady clock.
     std::int64_t FrameSourceTime() override;

@@ -43,6 +43,9 @@ public:
     virtual TGstElementRef CreateElement(TVideoCaptureSetting const& Setting) = 0;
     // The selected device's name as a person knows it; empty without a device.
     virtual std::string Name() const = 0;
+    // What tells the selected device from any other, stable while it stays plugged in (a device
+    // path, a PipeWire node name); empty without a device.
+    virtual std::string Identity() const { return Name(); }
     // A watch on the selected device for a run of the camera; null when the source cannot tell
     // (a scene rather than a device).
     virtual std::unique_ptr<IGstDeviceWatch> WatchSelected() { return nullptr; }

@@ -1,11 +1,13 @@
 #pragma once
 
 // The real cameras: video sources that GStreamer's device monitor lists (V4L2, and PipeWire or
-// libcamera where their plugins are installed), with their modes read from the device caps.
+// libcamera where their plugins are installed), with their modes read from the device caps at
+// each listing.
 
+#include "backends/gstreamer/GstCameraDevices.h"
 #include "backends/gstreamer/GstCameraSource.h"
 
-#include <map>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -13,33 +15,30 @@ namespace Zelvane {
 
 class TGstDeviceSource final : public IGstCameraSource {
 public:
-    // Lists the devices again (a camera plugged in since shows up, one unplugged goes) and selects
-    // one for Kind by SelectDevice, the devices in the order of their identities.
+    // How long a listing waits for the devices before it gives up: a device service that does not
+    // answer (PipeWire stopped) must not freeze the window that asks.
+    static constexpr std::chrono::milliseconds ListingTimeout { 1000 };
+
+    // Lists the devices again (a camera plugged in since shows up, one unplugged goes, and each
+    // camera's modes are read afresh) and selects one for Kind by SelectDevice. A listing that
+    // does not answer in time leaves no device selected and says so in one line.
     void SelectKind(TCameraKind Kind) override;
-    // Lists the devices on first use; the modes of each device are read once and kept.
+    // The selected device's modes as its last listing read them; lists the devices on first use.
     std::vector<TVideoCaptureSetting> const& Modes() override;
     TGstElementRef CreateElement(TVideoCaptureSetting const& Setting) override;
     std::string Name() const override;
-    // Watches the selected device through a device monitor started for the run.
+    std::string Identity() const override;
+    // Watches the selected device for removal from now on.
     std::unique_ptr<IGstDeviceWatch> WatchSelected() override;
 
 private:
-    struct TDevice {
-        TGstDeviceRef Device;
-        std::string Identity;
-        std::string DisplayName;
-        TCameraKind Position = TCameraKind::Default;
-    };
-
-    // Asks the monitor for the devices once, without starting it (a probe of each provider).
     void ListDevices();
-    TDevice const* Selected() const;
+    TGstCameraDevice const* Selected() const;
 
     bool FListed = false;
     TCameraKind FKind = TCameraKind::Default;
-    std::vector<TDevice> FDevices;
+    std::vector<TGstCameraDevice> FDevices;
     int FSelected = -1;
-    std::map<std::string, std::vector<TVideoCaptureSetting>> FModes; // by device identity
     std::vector<TVideoCaptureSetting> const FNoModes {};
 };
 

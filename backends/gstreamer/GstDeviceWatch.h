@@ -1,33 +1,39 @@
 #pragma once
 
-// A device that goes away while the camera runs on it: GStreamer's device monitor says so at once,
+// The removal rule: a camera runs on one device, and a watch made for that run says when that
+// device goes away (unplugged, or its PipeWire node destroyed). The device monitor tells at once,
 // where the stream itself may only stall (a PipeWire node destroyed leaves its stream waiting) or
-// fail a while later.
-//
-// One monitor serves the whole program: started with the first run and never stopped. PipeWire's
-// plugin (0.3.65) shares one connection between the monitor and the camera's source, and a
-// monitor stopped after one of its nodes was destroyed corrupts memory when that connection
-// closes (a crash at the next stop of the camera or at exit).
+// fail a while later. A watch sees only removals that come after it was made, so a run is never
+// stopped by the removal of a device an earlier run used, and the removal of any other device
+// changes nothing.
 
 #include "backends/gstreamer/GstCameraSource.h"
 
+#include <atomic>
 #include <string>
 
 namespace Zelvane {
 
 class TGstDeviceWatch final : public IGstDeviceWatch {
 public:
-    // Watches the device with this identity (see DeviceIdentity) from now on; what the monitor
-    // said before is dropped. Main thread.
+    // Watches the device with this identity (see DeviceIdentity) from now on.
     explicit TGstDeviceWatch(std::string Identity);
+    ~TGstDeviceWatch() override;
+    TGstDeviceWatch(TGstDeviceWatch const&) = delete;
+    TGstDeviceWatch& operator=(TGstDeviceWatch const&) = delete;
 
-    // Reads the monitor's device-removed messages (capture thread); only the device watched going
-    // away counts, so a monitor that cannot start never reports a removal.
-    bool Removed() override;
+    // Any thread.
+    bool Removed() override { return FRemoved.load(); }
 
 private:
-    std::string FIdentity;
-    bool FRemoved = false;
+    friend void TellDeviceRemoved(std::string const& Identity);
+
+    std::string const FIdentity;
+    std::atomic<bool> FRemoved { false };
 };
+
+// The device with this identity has gone: every watch on it says so from now on. Called by the
+// device monitor on its providers' threads.
+void TellDeviceRemoved(std::string const& Identity);
 
 } // namespace Zelvane

@@ -52,6 +52,8 @@ public:
     void ForceCaptureSetting(TVideoCaptureSetting const& Setting) { FSetting = Setting; }
     std::unique_ptr<ICameraFrame> OpenSampleBuffer(TBitmap& Bitmap, bool Mirror) override;
     std::string Name() const override;
+    // The selected device's identity once devices are plugged in; the name before.
+    std::string Identity() const override { return FDevicesScripted ? SelectedIdentity() : Name(); }
 
     // Devices, as a desktop has them: once one is plugged in, the camera offers the devices of its
     // last listing (SetKind and LookForDevices list them), selected by SelectDevice in the order of
