@@ -50,6 +50,22 @@ protected:
         Form->SwitchFrontAndBackCameraIconRectangleClick(nullptr);
     }
     bool Active() { return Form->CameraComponent->Active(); }
+    void ClickCentre(TControl const* Control)
+    {
+        TRectF const Rect = Control->AbsoluteRect();
+        ClickAt((Rect.Left + Rect.Right) / 2, (Rect.Top + Rect.Bottom) / 2);
+    }
+    // Chooses the largest mode in the capture-mode panel and applies it with OK, as a user does.
+    void ChooseLargestMode()
+    {
+        Platform.AdvanceMilliseconds(600);
+        ClickAt(5, 5);
+        ClickCentre(Form->SettingsIconRectangle);
+        Platform.AdvanceMilliseconds(500);
+        TRectF const Track = Form->CameraResolutionsTrackBar->AbsoluteRect();
+        ClickAt(Track.Right - 1, (Track.Top + Track.Bottom) / 2);
+        ClickCentre(Form->OKButton);
+    }
 };
 
 // No camera at start; the first click finds none and only keeps the toolbar up. A camera plugged
@@ -205,6 +221,58 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnpluggedWhileRunning,
             { Device("/dev/video0", "Camera A", WebcamModes()),
                 Device("/dev/video2", "Camera B", SmallModes()) },
             "Camera B", std::nullopt }),
+    [](auto const& Info) { return std::string(Info.param.Name); });
+
+struct TComeBackCase {
+    char const* Name;
+    TFakeDevice Returning; // plugged in after the camera in use was unplugged
+    TVideoCaptureSetting Expected; // the mode it starts in
+    bool Cleared; // the old picture is cleared at its first frame
+};
+
+class CameraComesBack : public CameraDevices, public ::testing::WithParamInterface<TComeBackCase> { };
+
+// The camera in use runs in a mode chosen in the panel and goes away. The same camera coming back
+// (same identity, same modes) starts in that mode again and keeps the picture until its frames
+// come; a camera with other modes under the same identity, or another camera, starts in its own
+// default mode on a cleared picture. A click refused by the half-second rule changes nothing.
+TEST_P(CameraComesBack, TheSameCameraKeepsItsModeAnotherTakesItsDefault)
+{
+    BuildWith({ Device("/dev/video0", "Camera A", WebcamModes()) });
+    ClickCameraIcon();
+    ChooseLargestMode();
+    ASSERT_TRUE(Active());
+    ASSERT_EQ(Camera->CaptureSetting(), Mode(1920, 1080, 30));
+    auto Frame = RandomFrame(1920, 1080, 5);
+    Camera->DeliverFrame(*Frame);
+    ASSERT_FALSE(Form->ClearPending);
+
+    Camera->Unplug("/dev/video0");
+    Platform.ProcessPosted();
+    Camera->PlugIn(GetParam().Returning);
+    ClickCameraIcon();
+    // A second click within half a second is refused, but still looks for the cameras.
+    Platform.AdvanceMilliseconds(100);
+    TRectangle const& Icon = *Form->CameraIconRectangle;
+    ClickAt(Icon.X() + Icon.Width() / 2, Icon.Y() + Icon.Height() / 2);
+
+    EXPECT_TRUE(Active());
+    EXPECT_EQ(Camera->SelectedIdentity(), GetParam().Returning.Identity);
+    EXPECT_EQ(Camera->CaptureSetting(), GetParam().Expected);
+    EXPECT_EQ(Form->AllSettings, GetParam().Returning.Modes);
+    EXPECT_EQ(Form->ClearPending, GetParam().Cleared);
+    EXPECT_EQ(Form->CameraResolutionsLabel->Text(),
+        "Camera width = " + std::to_string(GetParam().Expected.Width)
+            + ", height = " + std::to_string(GetParam().Expected.Height));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CameraComesBack,
+    ::testing::Values(TComeBackCase { "SameCamera", Device("/dev/video0", "Camera A", WebcamModes()),
+                          Mode(1920, 1080, 30), false },
+        TComeBackCase { "OtherModesUnderTheSameIdentity", Device("/dev/video0", "Camera B", SmallModes()),
+            Mode(640, 480, 60), true },
+        TComeBackCase {
+            "AnotherCamera", Device("/dev/video1", "Camera B", WebcamModes()), Mode(640, 480, 30), true }),
     [](auto const& Info) { return std::string(Info.param.Name); });
 
 } // namespace
