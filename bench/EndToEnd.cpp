@@ -10,7 +10,9 @@
 //     net_cpu_pct=<p - q>
 // Before each summary a line splits the median latency into its stages: source to frame-ready
 // handler (decoding, the pipeline, the capture thread), the hand-off (conversion and the pass on
-// the main thread), and pass to the end of the paint.
+// the main thread), and pass to the end of the paint; it and the camera-alone line give the
+// window's length and the process time over it (window_s, cpu_s) the figures come from
+// (bench/E2eFigures.h). Figures no machine can produce fail the run.
 //
 // The processor time is the whole process's (user and system, every thread) over the measured
 // window, per frame shown and as a share of one core. It includes the test camera's own threads:
@@ -22,6 +24,7 @@
 #include "bench/EndToEnd.h"
 
 #include "bench/CameraAlone.h"
+#include "bench/E2eFigures.h"
 
 #include "backends/gstreamer/GstCameraFactory.h"
 #include "backends/qt/QtPlatform.h"
@@ -40,6 +43,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -108,13 +112,12 @@ std::optional<TE2eCase> ParseCase(char const* Text)
     return Case;
 }
 
-// User and system processor time of the whole process (every thread) so far, in seconds.
-double ProcessCpuSeconds()
+// User and system processor time of the whole process (every thread) so far.
+rusage ProcessUsage()
 {
     rusage Usage {};
     getrusage(RUSAGE_SELF, &Usage);
-    return static_cast<double>(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec)
-        + static_cast<double>(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
+    return Usage;
 }
 constexpr double WarmUpSeconds = 1.0;
 constexpr double TailSeconds = 0.3;
@@ -177,24 +180,22 @@ private:
         std::int64_t const Now = SteadyNanoseconds();
         if (FAlone) {
             if (FWindowStart == 0 && Now >= FCaseStart + Seconds(WarmUpSeconds)) {
-                StartWindow(Now);
+                StartWindow();
             } else if (FWindowStart != 0 && Now >= FWindowStart + Seconds(FSeconds)) {
-                EndWindow(Now);
-                FAloneCpuSeconds = FCpuAtEnd - FCpuAtStart;
-                FAloneWindow = static_cast<double>(FWindowEnd - FWindowStart) / 1e9;
-                FAloneMade = static_cast<double>(FMadeAtEnd - FMadeAtStart);
+                EndWindow();
+                FAloneWindow = FWindow;
                 FAlone.reset();
                 StartCase(FCases[FCase]);
             }
             return;
         }
         if (!FMeasuring && FWindowStart == 0 && Now >= FCaseStart + Seconds(WarmUpSeconds)) {
-            StartWindow(Now);
+            StartWindow();
             FClientWidth = FForm->Host().ClientWidth();
             FClientHeight = FForm->Host().ClientHeight();
             FMeasuring = true;
         } else if (FMeasuring && Now >= FWindowStart + Seconds(FSeconds)) {
-            EndWindow(Now);
+            EndWindow();
             FMeasuring = false;
         } else if (FWindowEnd != 0 && Now >= FWindowEnd + Seconds(TailSeconds)) {
             EndCase(FCases[FCase]);
@@ -204,18 +205,25 @@ private:
 
     static std::int64_t Seconds(double Value) { return static_cast<std::int64_t>(Value * 1e9); }
 
-    void StartWindow(std::int64_t Now)
+    // The camera counts a frame just after stamping it with the time it left the source. So the
+    // count is read before the window's start time is taken and after its end time: a frame shown
+    // (stamped inside the window) is among those counted as made, unless the camera's thread was
+    // held between the stamp and the count of the window's last frame for the whole time the main
+    // thread took to read the clock and the count.
+    void StartWindow()
     {
-        FWindowStart = Now;
         FMadeAtStart = GstTestCameraFramesMade();
-        FCpuAtStart = ProcessCpuSeconds();
+        FWindow = {};
+        FWindow.CpuStart = ProcessUsage();
+        FWindowStart = SteadyNanoseconds();
     }
 
-    void EndWindow(std::int64_t Now)
+    void EndWindow()
     {
-        FCpuAtEnd = ProcessCpuSeconds();
-        FWindowEnd = Now;
-        FMadeAtEnd = GstTestCameraFramesMade();
+        FWindowEnd = SteadyNanoseconds();
+        FWindow.CpuEnd = ProcessUsage();
+        FWindow.FramesMade = GstTestCameraFramesMade() - FMadeAtStart;
+        FWindow.Seconds = static_cast<double>(FWindowEnd - FWindowStart) / 1e9;
     }
 
     // The test camera alone, at the case's mode, with the same timer ticking.
@@ -298,7 +306,6 @@ private:
         FForm->CameraComponent->SetActive(false);
         FForm->Host().OnPainted = nullptr;
         FForm.reset();
-        double const Window = static_cast<double>(FWindowEnd - FWindowStart) / 1e9;
         std::vector<double> Latency, ToHandler, HandOff, ToPaint;
         for (std::size_t Index = 0; Index < FShown.size(); ++Index) {
             TFrameTimes const& Times = FShown[Index];
@@ -312,27 +319,33 @@ private:
         if (FClientWidth != Case.OutWidth || FClientHeight != Case.OutHeight)
             std::fprintf(stderr, "zelvane-bench e2e: %s: the window's client area was %dx%d\n", Name.c_str(),
                 FClientWidth, FClientHeight);
-        double const Made = static_cast<double>(FMadeAtEnd - FMadeAtStart);
-        double const Shown = static_cast<double>(FShown.size());
-        double const Cpu = FCpuAtEnd - FCpuAtStart;
-        double const CpuPercent = Cpu / Window * 100;
-        double const AlonePercent = FAloneCpuSeconds / FAloneWindow * 100;
+        FWindow.FramesShown = FShown.size();
+        TE2eFigures const Figures = E2eFigures(FWindow, FAloneWindow);
         std::printf(
-            "e2e %s frames_made=%.0f frames_shown=%zu client=%dx%d stages_ms_p50: source_to_handler=%.2f "
-            "convert_and_pass=%.2f pass_to_painted=%.2f\n",
-            Name.c_str(), Made, FShown.size(), FClientWidth, FClientHeight, Percentile(ToHandler, 0.5),
-            Percentile(HandOff, 0.5), Percentile(ToPaint, 0.5));
+            "e2e %s frames_made=%llu frames_shown=%llu client=%dx%d window_s=%.6f cpu_s=%.6f stages_ms_p50: "
+            "source_to_handler=%.2f convert_and_pass=%.2f pass_to_painted=%.2f\n",
+            Name.c_str(), static_cast<unsigned long long>(FWindow.FramesMade),
+            static_cast<unsigned long long>(FWindow.FramesShown), FClientWidth, FClientHeight,
+            FWindow.Seconds, CpuSecondsIn(FWindow), Percentile(ToHandler, 0.5), Percentile(HandOff, 0.5),
+            Percentile(ToPaint, 0.5));
         std::printf(
-            "source e2e %s frames_made=%.0f cpu_ms_per_frame=%.3f cpu_pct=%.2f (the test camera alone "
-            "into a fakesink)\n",
-            Name.c_str(), FAloneMade, FAloneMade > 0 ? FAloneCpuSeconds * 1e3 / FAloneMade : 0.0,
-            AlonePercent);
+            "source e2e %s frames_made=%llu window_s=%.6f cpu_s=%.6f cpu_ms_per_frame=%.3f cpu_pct=%.2f "
+            "(the test camera alone into a fakesink)\n",
+            Name.c_str(), static_cast<unsigned long long>(FAloneWindow.FramesMade), FAloneWindow.Seconds,
+            CpuSecondsIn(FAloneWindow), Figures.SourceCpuMsPerFrame, Figures.SourceCpuPct);
         std::printf(
             "summary e2e %s shown_fps=%.2f camera_fps=%.2f shown_pct=%.1f latency_ms_p50=%.2f "
             "latency_ms_p99=%.2f cpu_ms_per_frame=%.3f cpu_pct=%.2f source_cpu_pct=%.2f net_cpu_pct=%.2f\n",
-            Name.c_str(), Shown / Window, Made / Window, Made > 0 ? Shown / Made * 100 : 0.0,
-            Percentile(Latency, 0.5), Percentile(Latency, 0.99), Shown > 0 ? Cpu * 1e3 / Shown : 0.0,
-            CpuPercent, AlonePercent, CpuPercent - AlonePercent);
+            Name.c_str(), Figures.ShownFps, Figures.CameraFps, Figures.ShownPct, Percentile(Latency, 0.5),
+            Percentile(Latency, 0.99), Figures.CpuMsPerFrame, Figures.CpuPct, Figures.SourceCpuPct,
+            Figures.NetCpuPct);
+        // Figures no machine can give mean a fault in the measurement: the run fails.
+        for (std::string const& Problem :
+            ImpossibleE2eFigures(Figures, FWindow, std::thread::hardware_concurrency())) {
+            std::fprintf(
+                stderr, "zelvane-bench e2e: %s: impossible figures: %s\n", Name.c_str(), Problem.c_str());
+            FFailed = true;
+        }
         std::fflush(stdout);
     }
 
@@ -351,15 +364,11 @@ private:
     std::int64_t FWindowEnd = 0;
     bool FMeasuring = false;
     std::uint64_t FMadeAtStart = 0;
-    std::uint64_t FMadeAtEnd = 0;
-    double FCpuAtStart = 0;
-    double FCpuAtEnd = 0;
+    // The window being measured or measured last, and the camera-alone run's of the current case.
+    TE2eWindow FWindow;
+    TE2eWindow FAloneWindow;
     std::int32_t FClientWidth = 0;
     std::int32_t FClientHeight = 0;
-    // The camera-alone run of the current case.
-    double FAloneCpuSeconds = 0;
-    double FAloneWindow = 1;
-    double FAloneMade = 0;
     // Main thread only: the last pass's frame, and the frames shown.
     TFrameTimes FPending;
     std::int64_t FLastShownSource = 0;
