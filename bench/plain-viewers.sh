@@ -25,15 +25,52 @@
 # leanest plain viewer's:
 #   viewer <case> program=<name> cpu_pct=<x> source_cpu_pct=<s> net_cpu_pct=<x - s> dropped=<n>|shown_pct=<z>
 #   ratio <case> zelvane_net=<z> leanest=<name> leanest_net=<p> ratio=<z / p>
-# Usage: bench/plain-viewers.sh [SECONDS]  (the window, 10 s unless given; the warm-up is 3 s)
+# A program that fails or ends before its window is over (cpu_pct=-1) is told on stderr; the
+# script still runs every case, then ends with status 1.
+# Usage: bench/plain-viewers.sh [--warmup=S] [--case="WxH@R raw|jpeg out=WxH" ...] [SECONDS]
+#   SECONDS   the window, 10 s unless given
+#   --warmup  3 s unless given
+#   --case    runs the cases named (as zelvane-bench e2e names them; out= the 1280x720 window or
+#             the 1920x1080 screen) instead of the seven below
 # Needs the test packages (scripts/install-deps.sh test) and a Release build in build/ with the
 # benchmark (ZELVANE_BENCH names another zelvane-bench).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bench=${ZELVANE_BENCH:-$root/build/bench/zelvane-bench}
-window=${1:-10}
+window=10
 warmup=3
 ticks=$(getconf CLK_TCK)
+
+# Case lines: camera width, height, rate, format (raw or jpeg), output width, height.
+cases=(
+  "640 480 30 raw 1280 720"
+  "640 480 30 raw 1920 1080"
+  "1280 720 60 raw 1280 720"
+  "1280 720 60 raw 1920 1080"
+  "1920 1080 30 raw 1280 720"
+  "1920 1080 30 raw 1920 1080"
+  "1920 1080 30 jpeg 1920 1080"
+)
+chosen=()
+number='^[0-9]+([.][0-9]+)?$'
+for arg in "$@"; do
+  case $arg in
+    --warmup=*)
+      warmup=${arg#--warmup=}
+      [[ $warmup =~ $number ]] || { echo "plain-viewers: $arg is not a number of seconds" >&2; exit 2; } ;;
+    --case=*)
+      if [[ ${arg#--case=} =~ ^([0-9]+)x([0-9]+)@([0-9]+)\ (raw|jpeg)\ out=(1280x720|1920x1080)$ ]]; then
+        chosen+=("${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]} ${BASH_REMATCH[4]} ${BASH_REMATCH[5]/x/ }")
+      else
+        echo "plain-viewers: $arg is not a case such as --case=\"640x480@30 raw out=1280x720\"" >&2
+        exit 2
+      fi ;;
+    *)
+      window=$arg
+      [[ $window =~ $number ]] || { echo "plain-viewers: $arg is not a number of seconds" >&2; exit 2; } ;;
+  esac
+done
+[ ${#chosen[@]} -gt 0 ] && cases=("${chosen[@]}")
 
 for tool in Xvfb openbox ffplay ffmpeg gst-launch-1.0 xdpyinfo; do
   command -v "$tool" >/dev/null || { echo "plain-viewers: $tool is missing (scripts/install-deps.sh test)" >&2; exit 1; }
@@ -52,14 +89,17 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# A free display number, then the X server and the window manager.
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# The X server on a display number it picks itself (free at that moment, whoever else starts
+# one), then the window manager.
+: >"$work/display"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 started+=($!)
-export DISPLAY=":$display"
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "plain-viewers: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
+DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+export DISPLAY
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || { echo "plain-viewers: Xvfb did not start" >&2; exit 1; }
+xdpyinfo >/dev/null 2>&1 || { echo "plain-viewers: Xvfb on $DISPLAY does not answer" >&2; exit 1; }
 openbox >"$work/openbox.log" 2>&1 &
 started+=($!)
 sleep 1
@@ -67,17 +107,22 @@ gst-launch-1.0 -q videotestsrc num-buffers=1 ! ximagesink >/dev/null 2>&1 \
   || { echo "plain-viewers: GStreamer cannot show a picture with ximagesink (gstreamer1.0-x)" >&2; exit 1; }
 
 # The test camera's JPEG frames, the very ones Zelvane decodes, in an MJPEG file of 30 frames a
-# second long enough for a run (a plain viewer plays a file at its own rate).
-"$bench" jpeg-frames "$work" >/dev/null || exit 1
-ffmpeg -hide_banner -loglevel error -framerate 30 -stream_loop -1 -i "$work/frame%02d.jpg" -c copy \
-  -t $((warmup + window + 5)) "$work/mjpeg.mkv" || exit 1
+# second long enough for a run (a plain viewer plays a file at its own rate); made when a case
+# needs it.
+if [[ " ${cases[*]} " == *" jpeg "* ]]; then
+  "$bench" jpeg-frames "$work" >/dev/null || exit 1
+  ffmpeg -hide_banner -loglevel error -framerate 30 -stream_loop -1 -i "$work/frame%02d.jpg" -c copy \
+    -t "$(awk -v w="$warmup" -v s="$window" 'BEGIN { print int(w + s + 5.999) }')" "$work/mjpeg.mkv" || exit 1
+fi
 
-# Processor ticks (utime + stime) of process $1 so far; the fields after the name in parentheses.
+# Processor ticks (utime + stime) of process $1 so far, -1 when it has ended; the fields after the
+# name in parentheses, the first of them its state (Z: ended, not yet waited for).
 Ticks() {
   local stat
   stat=$(cat "/proc/$1/stat" 2>/dev/null) || { echo -1; return; }
   stat=${stat##*) }
   set -- $stat
+  [ "$1" = Z ] && { echo -1; return; }
   echo $((${12} + ${13}))
 }
 
@@ -114,6 +159,8 @@ Measure() {
   current=""
   if [ "$before" -lt 0 ] || [ "$after" -lt 0 ]; then
     cpu=-1
+    echo "plain-viewers: $1 ended before the end of its window: $(tail -n 3 "$work/stderr")" >&2
+    failed=1
   else
     cpu=$(awk -v t=$((after - before)) -v hz="$ticks" -v s="$window" 'BEGIN { printf "%.2f", t / hz / s * 100 }')
   fi
@@ -121,17 +168,7 @@ Measure() {
 
 Net() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a - b }'; }
 
-# Case lines: camera width, height, rate, format (raw or jpeg), output width, height.
-cases=(
-  "640 480 30 raw 1280 720"
-  "640 480 30 raw 1920 1080"
-  "1280 720 60 raw 1280 720"
-  "1280 720 60 raw 1920 1080"
-  "1920 1080 30 raw 1280 720"
-  "1920 1080 30 raw 1920 1080"
-  "1920 1080 30 jpeg 1920 1080"
-)
-
+failed=0 # set when a program failed or ended early: the script still runs to its end, then fails
 echo "plain viewers: Xvfb $DISPLAY 1920x1080x24 with openbox, warm-up ${warmup} s, window ${window} s; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for line in "${cases[@]}"; do
   read -r w h rate format ow oh <<<"$line"
@@ -140,7 +177,9 @@ for line in "${cases[@]}"; do
   mjpeg="$work/mjpeg.mkv"
 
   # Zelvane.
-  summary=$("$bench" e2e --seconds="$window" --case="$name" 2>"$work/zelvane.stderr" | grep '^summary e2e')
+  "$bench" e2e --seconds="$window" --case="$name" >"$work/zelvane.stdout" 2>"$work/zelvane.stderr" \
+    || { echo "plain-viewers: zelvane-bench e2e failed at $name: $(grep -v '^QStandardPaths' "$work/zelvane.stderr")" >&2; failed=1; }
+  summary=$(grep '^summary e2e' "$work/zelvane.stdout")
   z_cpu=$(sed -n 's/.* cpu_pct=\([0-9.-]*\).*/\1/p' <<<"$summary")
   z_source=$(sed -n 's/.* source_cpu_pct=\([0-9.-]*\).*/\1/p' <<<"$summary")
   z_net=$(sed -n 's/.* net_cpu_pct=\([0-9.-]*\).*/\1/p' <<<"$summary")
@@ -186,3 +225,4 @@ for line in "${cases[@]}"; do
   echo "ratio $name zelvane_net=$z_net leanest=$leanest leanest_net=$leanest_net ratio=$ratio"
 done
 echo "plain viewers: load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+exit $failed
