@@ -16,9 +16,12 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
+#include <QString>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -63,12 +66,13 @@ public:
     TQtFormWindow(TQtFormWindow const&) = delete;
     TQtFormWindow& operator=(TQtFormWindow const&) = delete;
 
-    // Shows the window with a client area of Width x Height; false when Qt does not give it that.
+    // Shows the window with a client area of Width x Height and waits for its first paint; false
+    // when Qt does not give it that size or paints nothing.
     bool Show(int Width, int Height)
     {
         Form->Show();
         Form->SetClientSize(Width, Height);
-        return RunUntil([&] { return Window->width() == Width && Window->height() == Height; });
+        return RunUntil([&] { return Window->width() == Width && Window->height() == Height && Paints > 0; });
     }
 
     // Runs Change, then waits for the window's next paint; false when none comes.
@@ -112,5 +116,37 @@ public:
     TFakeCamera* Camera = nullptr;
     int Paints = 0;
 };
+
+// Whether Shown is Expected, pixel for pixel but for one step of rounding in any channel.
+inline ::testing::AssertionResult ShowsPicture(QImage const& Shown, TBitmap const& Expected)
+{
+    if (Shown.width() != Expected.Width() || Shown.height() != Expected.Height())
+        return ::testing::AssertionFailure()
+            << "the window shows " << Shown.width() << " x " << Shown.height() << " device pixels instead of "
+            << Expected.Width() << " x " << Expected.Height();
+    int Worst = 0, WorstX = 0, WorstY = 0;
+    for (std::int32_t Y = 0; Y < Expected.Height(); ++Y) {
+        auto const* Line = reinterpret_cast<std::uint32_t const*>(Shown.constScanLine(Y));
+        for (std::int32_t X = 0; X < Expected.Width(); ++X) {
+            std::uint32_t const Got = Line[X], Want = Expected.Pixel(X, Y);
+            for (int Shift = 0; Shift < 32; Shift += 8) {
+                int const Difference = std::abs(
+                    static_cast<int>((Got >> Shift) & 0xFF) - static_cast<int>((Want >> Shift) & 0xFF));
+                if (Difference > Worst) {
+                    Worst = Difference;
+                    WorstX = X;
+                    WorstY = Y;
+                }
+            }
+        }
+    }
+    if (Worst <= 1)
+        return ::testing::AssertionSuccess();
+    auto const Hex = [](std::uint32_t Colour) { return QString::number(Colour, 16).toStdString(); };
+    return ::testing::AssertionFailure()
+        << "device pixel (" << WorstX << ", " << WorstY << ") is "
+        << Hex(reinterpret_cast<std::uint32_t const*>(Shown.constScanLine(WorstY))[WorstX]) << " instead of "
+        << Hex(Expected.Pixel(WorstX, WorstY));
+}
 
 } // namespace Zelvane
