@@ -91,8 +91,8 @@ TEST_P(TrackBarFill, TheFillEndsAtTheThumbWhereverItIsDragged)
     ASSERT_TRUE(Qt.PaintedAfter([&] { Qt.Camera->DeliverFrame(Still); }));
     ASSERT_TRUE(Qt.PaintedAfter([&] { Qt.Camera->DeliverFrame(Still); }));
 
-    // The gear icon, clicked as a user does: a click on the picture brings the toolbar up, and
-    // icon presses count half a second after the start.
+    // The gear icon, clicked as a user does: a click on the picture brings the toolbar up, and the
+    // gear is clicked until the form takes the press (it ignores one that comes too soon).
     TRectF const Gear = Form.SettingsIconRectangle->AbsoluteRect();
     ASSERT_TRUE(RunUntil([&] {
         if (!Form.SettingsIconRectangle->Visible())
