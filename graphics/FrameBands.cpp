@@ -20,7 +20,7 @@ TFrameBands::TFrameBands(TFramePlanes const& Frame, TBitmap& Bitmap, bool Mirror
     : FFrame(Frame)
     , FBitmap(Bitmap)
     , FMirror(Mirror)
-    , FValid(Frame.Width > 0 && Frame.Height > 0 && Frame.Data[0] != nullptr)
+    , FValid(FrameFits(Frame))
 {
     if (BandRows <= 0)
         BandRows = static_cast<std::int32_t>(

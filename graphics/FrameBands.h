@@ -36,7 +36,8 @@ public:
     // that 4:2:0 chroma rows stay whole); 0 picks bands of about 64 KB.
     TFrameBands(TFramePlanes const& Frame, TBitmap& Bitmap, bool Mirror, std::int32_t BandRows = 0);
 
-    // False for an empty frame: there are no bands and the bitmap is left as it was.
+    // False for a frame that does not fit its buffer (FrameFits), an empty one among them: there
+    // are no bands, nothing of the frame is read and the bitmap is left as it was.
     bool Valid() const { return FValid; }
     // The format the frame came in.
     TFrameFormat Format() const { return FFrame.Format; }

@@ -5,6 +5,7 @@
 
 #include <libyuv.h>
 
+#include <climits>
 #include <vector>
 
 namespace Zelvane {
@@ -70,16 +71,79 @@ void MakeOpaque(std::uint32_t* Pixels, std::size_t Count)
         Pixels[Index] |= 0xFF000000u;
 }
 
-bool IsConvertible(TFramePlanes const& Frame)
+// One plane as libyuv reads it: the bytes of a row and the number of rows.
+struct TPlaneLayout {
+    std::uint64_t RowBytes = 0;
+    std::uint64_t Rows = 0;
+};
+
+// The planes Frame's format has, in order; the count of them.
+int PlaneLayouts(TFramePlanes const& Frame, TPlaneLayout (&Layouts)[3])
 {
-    return Frame.Width > 0 && Frame.Height > 0 && Frame.Data[0] != nullptr;
+    auto const Width = static_cast<std::uint64_t>(Frame.Width);
+    auto const Height = static_cast<std::uint64_t>(Frame.Height);
+    // Chroma at half width or height keeps the odd last pixel or row: rounded up.
+    std::uint64_t const HalfWidth = (Width + 1) / 2;
+    std::uint64_t const HalfHeight = (Height + 1) / 2;
+    switch (Frame.Format) {
+    case TFrameFormat::Bgra:
+    case TFrameFormat::Bgrx:
+        Layouts[0] = { Width * 4, Height };
+        return 1;
+    case TFrameFormat::Yuy2:
+    case TFrameFormat::Uyvy:
+        Layouts[0] = { HalfWidth * 4, Height }; // an odd width's last pixel takes a whole Y U Y V
+        return 1;
+    case TFrameFormat::Nv12:
+        Layouts[0] = { Width, Height };
+        Layouts[1] = { HalfWidth * 2, HalfHeight };
+        return 2;
+    case TFrameFormat::I420:
+        Layouts[0] = { Width, Height };
+        Layouts[1] = Layouts[2] = { HalfWidth, HalfHeight };
+        return 3;
+    case TFrameFormat::I422:
+        Layouts[0] = { Width, Height };
+        Layouts[1] = Layouts[2] = { HalfWidth, Height };
+        return 3;
+    }
+    return 0;
+}
+
+// True when Layout's rows, Stride apart from Data on, lie within Bytes.
+bool PlaneFits(std::uint8_t const* Data, std::ptrdiff_t Stride, std::size_t Bytes, TPlaneLayout const& Layout)
+{
+    // libyuv takes strides as int.
+    if (Data == nullptr || Stride < 0 || Stride > INT_MAX
+        || static_cast<std::uint64_t>(Stride) < Layout.RowBytes)
+        return false;
+    if (Layout.RowBytes > Bytes)
+        return false;
+    // The last row starts Rows - 1 strides in and must end by Bytes; divided, so nothing overflows.
+    std::uint64_t const Room = Bytes - Layout.RowBytes;
+    return Layout.Rows <= 1 || static_cast<std::uint64_t>(Stride) <= Room / (Layout.Rows - 1);
 }
 
 } // namespace
 
+bool FrameFits(TFramePlanes const& Frame)
+{
+    // The bitmap's rows are Width * 4 bytes, an int for libyuv too.
+    if (Frame.Width <= 0 || Frame.Height <= 0 || Frame.Width > INT_MAX / 4)
+        return false;
+    TPlaneLayout Layouts[3];
+    int const Planes = PlaneLayouts(Frame, Layouts);
+    if (Planes == 0)
+        return false;
+    for (int Plane = 0; Plane < Planes; ++Plane)
+        if (!PlaneFits(Frame.Data[Plane], Frame.Stride[Plane], Frame.Bytes[Plane], Layouts[Plane]))
+            return false;
+    return true;
+}
+
 bool ConvertFrame(TFramePlanes const& Frame, TBitmap& Bitmap, bool Mirror)
 {
-    if (!IsConvertible(Frame))
+    if (!FrameFits(Frame))
         return false;
     if (Frame.Format == TFrameFormat::Bgra || Frame.Format == TFrameFormat::Bgrx) {
         // The bitmap's own copy streams large frames past the cache.
@@ -96,7 +160,7 @@ bool ConvertFrame(TFramePlanes const& Frame, TBitmap& Bitmap, bool Mirror)
 bool ConvertFrameRows(
     TFramePlanes const& Frame, std::int32_t First, std::int32_t Count, std::uint32_t* Target, bool Mirror)
 {
-    if (!IsConvertible(Frame) || First < 0 || Count <= 0 || First + Count > Frame.Height)
+    if (!FrameFits(Frame) || First < 0 || Count <= 0 || Count > Frame.Height - First)
         return false;
     auto* const Bytes = reinterpret_cast<std::uint8_t*>(Target);
     int const TargetStride = Frame.Width * 4;

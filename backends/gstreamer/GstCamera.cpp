@@ -1,10 +1,10 @@
 #include "backends/gstreamer/GstCamera.h"
 
 #include "backends/gstreamer/GstCameraFaults.h"
+#include "backends/gstreamer/GstCameraFrame.h"
 #include "backends/gstreamer/GstCapsModes.h"
 #include "backends/gstreamer/GstInit.h"
 #include "backends/gstreamer/GstStateChange.h"
-#include "graphics/FrameConvert.h"
 #include "platform/Platform.h"
 
 #include <gst/app/gstappsink.h>
@@ -45,68 +45,6 @@ TGstElementRef MakeElement(char const* Factory)
 // prefers them when a device gives none of them.
 constexpr char const* ConvertibleCaps
     = "video/x-raw, format=(string){ YUY2, NV12, I420, Y42B, UYVY, BGRA, BGRx }";
-
-std::optional<TFrameFormat> FrameFormatOf(GstVideoFormat Format)
-{
-    switch (Format) {
-    case GST_VIDEO_FORMAT_YUY2:
-        return TFrameFormat::Yuy2;
-    case GST_VIDEO_FORMAT_UYVY:
-        return TFrameFormat::Uyvy;
-    case GST_VIDEO_FORMAT_NV12:
-        return TFrameFormat::Nv12;
-    case GST_VIDEO_FORMAT_I420:
-        return TFrameFormat::I420;
-    case GST_VIDEO_FORMAT_Y42B:
-        return TFrameFormat::I422;
-    case GST_VIDEO_FORMAT_BGRA:
-        return TFrameFormat::Bgra;
-    case GST_VIDEO_FORMAT_BGRx:
-        return TFrameFormat::Bgrx;
-    default:
-        return std::nullopt;
-    }
-}
-
-// A frame kept mapped for reading while its bands are converted. Its own reference to the sample
-// keeps the buffer alive whatever the capture thread does with the current frame meanwhile.
-class TGstCameraFrame final : public ICameraFrame {
-public:
-    TGstCameraFrame(TGstSampleRef Sample, GstVideoInfo const& Info)
-        : FSample(std::move(Sample))
-        , FMapping(Info, gst_sample_get_buffer(FSample.get()))
-    {
-    }
-
-    bool Mapped() const { return FMapping.Mapped(); }
-
-    // Straight from the camera's (or the decoder's) format into the bitmap, mirrored on the way.
-    void Open(TFrameFormat Format, TBitmap& Bitmap, bool Mirror)
-    {
-        GstVideoFrame const& Frame = FMapping.Frame();
-        TFramePlanes Planes;
-        Planes.Format = Format;
-        Planes.Width = GST_VIDEO_FRAME_WIDTH(&Frame);
-        Planes.Height = GST_VIDEO_FRAME_HEIGHT(&Frame);
-        for (guint Plane = 0; Plane < GST_VIDEO_FRAME_N_PLANES(&Frame) && Plane < 3; ++Plane) {
-            Planes.Data[Plane] = static_cast<std::uint8_t const*>(GST_VIDEO_FRAME_PLANE_DATA(&Frame, Plane));
-            Planes.Stride[Plane] = GST_VIDEO_FRAME_PLANE_STRIDE(&Frame, Plane);
-        }
-        GstVideoColorimetry const& Colorimetry = GST_VIDEO_INFO_COLORIMETRY(&Frame.info);
-        Planes.Matrix = Colorimetry.matrix == GST_VIDEO_COLOR_MATRIX_BT709 ? TYuvMatrix::Bt709
-            : Colorimetry.matrix == GST_VIDEO_COLOR_MATRIX_BT2020          ? TYuvMatrix::Bt2020
-                                                                           : TYuvMatrix::Bt601;
-        Planes.FullRange = Colorimetry.range == GST_VIDEO_COLOR_RANGE_0_255;
-        FBands.emplace(Planes, Bitmap, Mirror);
-    }
-
-    TFrameBands& Bands() override { return *FBands; }
-
-private:
-    TGstSampleRef FSample;
-    TGstMappedVideoFrame FMapping;
-    std::optional<TFrameBands> FBands;
-};
 
 // Links a pad that decodebin exposes to the converter (the first video pad wins).
 void LinkDecodedPad(GstElement* /*Decoder*/, GstPad* Pad, gpointer Converter)
@@ -168,17 +106,6 @@ std::optional<std::string> BusReportsFailureWithin(GstBus* Bus, std::chrono::mil
         Failed = BusReportsFailure(Bus);
     }
     return Failed;
-}
-
-// True when Buffer can be mapped for reading, as the frame copy maps it.
-bool Readable(GstBuffer* Buffer)
-{
-    GstMapInfo Map;
-    if (Buffer == nullptr || !gst_buffer_map(Buffer, &Map, GST_MAP_READ)) {
-        return false;
-    }
-    gst_buffer_unmap(Buffer, &Map);
-    return true;
 }
 
 } // namespace
@@ -284,21 +211,12 @@ std::unique_ptr<ICameraFrame> TGstCamera::OpenSampleBuffer(TBitmap& Bitmap, bool
         }
         Sample.reset(gst_sample_ref(FCurrent.get()));
     }
-    GstCaps* Caps = gst_sample_get_caps(Sample.get());
-    GstBuffer* Buffer = gst_sample_get_buffer(Sample.get());
-    GstVideoInfo Info;
-    if (Caps == nullptr || Buffer == nullptr || !gst_video_info_from_caps(&Info, Caps)) {
+    // None for a frame that cannot be read, a buffer shorter than its caps say among them.
+    std::unique_ptr<TGstCameraFrame> Frame = TGstCameraFrame::Map(std::move(Sample));
+    if (!Frame) {
         return nullptr;
     }
-    std::optional<TFrameFormat> const Format = FrameFormatOf(GST_VIDEO_INFO_FORMAT(&Info));
-    if (!Format) {
-        return nullptr;
-    }
-    auto Frame = std::make_unique<TGstCameraFrame>(std::move(Sample), Info);
-    if (!Frame->Mapped()) {
-        return nullptr;
-    }
-    Frame->Open(*Format, Bitmap, Mirror);
+    Frame->Open(Bitmap, Mirror);
     return Frame;
 }
 
@@ -510,8 +428,10 @@ bool TGstCamera::Deliver(TGstSampleRef Sample)
         return true;
     }
     GstBuffer* Buffer = gst_sample_get_buffer(Sample.get());
-    if (!Readable(Buffer)) {
-        GST_WARNING("camera frame cannot be read; skipped");
+    // A buffer that cannot be mapped, or holds fewer bytes than its size and strides need, is
+    // never read.
+    if (!SampleReadable(Sample.get())) {
+        GST_WARNING("camera frame cannot be read (unmappable, or shorter than its caps say); skipped");
         return false;
     }
     // The frame's presentation time in nanoseconds (0 when it has none).

@@ -154,6 +154,7 @@ std::unique_ptr<ICameraFrame> TFakeCamera::OpenSampleBuffer(TBitmap& Bitmap, boo
     Planes.Height = FCurrent->Height();
     Planes.Data[0] = reinterpret_cast<std::uint8_t const*>(FCurrent->Bits());
     Planes.Stride[0] = static_cast<std::ptrdiff_t>(FCurrent->Width()) * 4;
+    Planes.Bytes[0] = static_cast<std::size_t>(Planes.Stride[0]) * static_cast<std::size_t>(Planes.Height);
     return std::make_unique<TFrame>(Planes, Bitmap, Mirror);
 }
 
