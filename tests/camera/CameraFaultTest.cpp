@@ -4,10 +4,18 @@
 
 #include "CameraTestSupport.h"
 #include "FaultySources.h"
+#include "toolkit/CameraComponent.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -275,6 +283,112 @@ INSTANTIATE_TEST_SUITE_P(Patterns, UnreadableFramesTest,
         TUnreadableCase {
             "RunsOneShortOfTheLimit", TStreamFault::UnreadableRuns, 2 + 5 * (UnreadableLimit + 1) }),
     [](testing::TestParamInfo<TUnreadableCase> const& Info) { return std::string(Info.param.Name); });
+
+struct TShortBufferCase {
+    char const* Name;
+    TShortBuffer Kind;
+};
+
+class ShortBufferTest : public testing::TestWithParam<TShortBufferCase> {
+protected:
+    THeadlessPlatform Platform;
+};
+
+// Standard error captured, for the camera's line, while a sanitizer's report still goes to the real
+// standard error: a read past a buffer's end stops the test, and its report must show where.
+class TCapturedStderr {
+public:
+    TCapturedStderr()
+        : FReal(dup(STDERR_FILENO))
+    {
+        ReportTo(FReal);
+        testing::internal::CaptureStderr();
+    }
+    ~TCapturedStderr()
+    {
+        if (!FTaken)
+            Take();
+        close(FReal);
+    }
+    TCapturedStderr(TCapturedStderr const&) = delete;
+    TCapturedStderr& operator=(TCapturedStderr const&) = delete;
+
+    std::string Take()
+    {
+        FTaken = true;
+        std::string Said = testing::internal::GetCapturedStderr();
+        ReportTo(STDERR_FILENO);
+        return Said;
+    }
+
+private:
+    static void ReportTo([[maybe_unused]] int Descriptor)
+    {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(Descriptor)));
+#endif
+    }
+
+    int FReal;
+    bool FTaken = false;
+};
+
+// A camera whose buffers hold fewer bytes than their caps and strides say, taken as the form takes
+// frames: through the camera component, each frame opened (mirrored) and read band by band on the
+// main thread. No such frame is read (a read past a buffer's end stops the test with SIGSEGV, which
+// AddressSanitizer reports with its stack) nor handed to the form; the run ends as unreadable after
+// the limit, with the one line that says so.
+TEST_P(ShortBufferTest, NoFrameIsReadAndTheRunEndsAsUnreadable)
+{
+    TShortBufferSource* Source = nullptr;
+    Platform.CameraFactory = [&Source, Kind = GetParam().Kind] {
+        auto Made = std::make_unique<TShortBufferSource>(Kind);
+        Source = Made.get();
+        return std::make_unique<TGstCamera>(std::move(Made));
+    };
+    TCameraComponent Camera(nullptr);
+    TBitmap Bitmap;
+    std::atomic<int> Handed { 0 }; // frame-ready calls
+    int Read = 0; // frames read band by band
+    std::uint32_t Seen = 0; // what was read, kept so that the reads are not optimised away
+    Camera.OnSampleBufferReady = [&](TObject*, std::int64_t) {
+        ++Handed;
+        Synchronize([&] {
+            std::unique_ptr<ICameraFrame> Frame = Camera.OpenSampleBuffer(Bitmap, true);
+            if (!Frame || !Frame->Bands().Valid())
+                return;
+            for (TFrameBand Band = Frame->Bands().Next(); Band.Count > 0; Band = Frame->Bands().Next()) {
+                for (std::int32_t Row = 0; Row < Band.Count; ++Row)
+                    for (std::int32_t X = 0; X < Bitmap.Width(); ++X)
+                        Seen ^= Band.Pixels[Row * Band.StrideInPixels + X];
+                Frame->Bands().Store(Band);
+            }
+            ++Read;
+        });
+    };
+    bool Stopped = false;
+    Camera.OnStopped = [&Stopped](TObject*) { Stopped = true; };
+
+    TCapturedStderr Stderr;
+    Camera.SetActive(true);
+    bool const Ended = PumpUntil(Platform, [&] { return Stopped; });
+    std::string const Said = Stderr.Take();
+    ASSERT_TRUE(Ended) << Said;
+    EXPECT_EQ(Said, "zelvane: the camera \"Short camera\" stopped: its frames could not be read\n");
+    EXPECT_EQ(Handed.load(), 0);
+    EXPECT_EQ(Read, 0) << "read " << Seen;
+    ASSERT_NE(Source, nullptr);
+    EXPECT_GE(Source->Sent.load(), TGstCamera::UnreadableFramesLimit);
+    EXPECT_FALSE(Camera.Active());
+}
+
+INSTANTIATE_TEST_SUITE_P(Buffers, ShortBufferTest,
+    testing::Values(TShortBufferCase { "WithoutAVideoMeta", TShortBuffer::NoMeta },
+        TShortBufferCase { "WithAVideoMetaOfTheCaps", TShortBuffer::MetaOfTheCaps },
+        TShortBufferCase { "WithAVideoMetaOfTheSmallerPicture", TShortBuffer::MetaOfTheSmallerPicture },
+        TShortBufferCase { "WithAStrideBelowARow", TShortBuffer::StrideBelowARow },
+        TShortBufferCase { "WithANegativeStride", TShortBuffer::NegativeStride }),
+    [](testing::TestParamInfo<TShortBufferCase> const& Info) { return std::string(Info.param.Name); });
 
 } // namespace
 } // namespace Zelvane

@@ -1,10 +1,12 @@
 #include "FaultySources.h"
 
 #include "CameraTestSupport.h"
+#include "GuardedBytes.h"
 #include "backends/gstreamer/GstInit.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
+#include <gst/video/video.h>
 
 #include <chrono>
 #include <cstring>
@@ -311,6 +313,73 @@ void TScriptedSource::PauseUnlessStopped(GstElement* AppSrc)
     auto const End = std::chrono::steady_clock::now() + PauseLength;
     while (std::chrono::steady_clock::now() < End && !Flushing()) {
         std::this_thread::sleep_for(5ms);
+    }
+}
+
+std::vector<TVideoCaptureSetting> const& TShortBufferSource::Modes()
+{
+    static std::vector<TVideoCaptureSetting> const Modes { Mode(640, 480, 30) };
+    return Modes;
+}
+
+TGstElementRef TShortBufferSource::CreateElement(TVideoCaptureSetting const&)
+{
+    TGstElementRef Source = MakeElement("appsrc");
+    if (!Source) {
+        return nullptr;
+    }
+    TGstCapsRef Caps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "YUY2", "width", G_TYPE_INT,
+        640, "height", G_TYPE_INT, 480, "framerate", GST_TYPE_FRACTION, 30, 1, nullptr));
+    g_object_set(Source.get(), "caps", Caps.get(), "is-live", TRUE, "do-timestamp", TRUE, "format",
+        GST_FORMAT_TIME, nullptr);
+    GstAppSrcCallbacks Callbacks {};
+    Callbacks.need_data = [](GstAppSrc* AppSrc, guint, gpointer Self) {
+        static_cast<TShortBufferSource*>(Self)->Feed(GST_ELEMENT(AppSrc));
+    };
+    gst_app_src_set_callbacks(GST_APP_SRC(Source.get()), &Callbacks, this, nullptr);
+    Sent = 0;
+    return Source;
+}
+
+void TShortBufferSource::Feed(GstElement* AppSrc)
+{
+    std::this_thread::sleep_for(TScriptedSource::FrameInterval);
+    // A 320 x 240 YUY2 picture (640 bytes a row), or for StrideBelowARow 480 rows of 640 bytes.
+    gsize const Size = FKind == TShortBuffer::StrideBelowARow ? 640 * 480 : 640 * 240;
+    auto* const Bytes = new TGuardedBytes(Size);
+    std::memset(Bytes->Data(), 0x80, Size); // mid grey
+    // The buffer owns the bytes and lets them go with itself.
+    TGstBufferRef Buffer(gst_buffer_new_wrapped_full(GST_MEMORY_FLAG_READONLY, Bytes->Data(), Size, 0, Size,
+        Bytes, [](gpointer Owned) { delete static_cast<TGuardedBytes*>(Owned); }));
+    gsize Offsets[GST_VIDEO_MAX_PLANES] = {};
+    gint Strides[GST_VIDEO_MAX_PLANES] = {};
+    switch (FKind) {
+    case TShortBuffer::NoMeta:
+        break;
+    case TShortBuffer::MetaOfTheCaps:
+        Strides[0] = 1280;
+        gst_buffer_add_video_meta_full(
+            Buffer.get(), GST_VIDEO_FRAME_FLAG_NONE, GST_VIDEO_FORMAT_YUY2, 640, 480, 1, Offsets, Strides);
+        break;
+    case TShortBuffer::MetaOfTheSmallerPicture:
+        Strides[0] = 640;
+        gst_buffer_add_video_meta_full(
+            Buffer.get(), GST_VIDEO_FRAME_FLAG_NONE, GST_VIDEO_FORMAT_YUY2, 320, 240, 1, Offsets, Strides);
+        break;
+    case TShortBuffer::StrideBelowARow:
+        Strides[0] = 640;
+        gst_buffer_add_video_meta_full(
+            Buffer.get(), GST_VIDEO_FRAME_FLAG_NONE, GST_VIDEO_FORMAT_YUY2, 640, 480, 1, Offsets, Strides);
+        break;
+    case TShortBuffer::NegativeStride:
+        Offsets[0] = Size - 1280;
+        Strides[0] = -1280;
+        gst_buffer_add_video_meta_full(
+            Buffer.get(), GST_VIDEO_FRAME_FLAG_NONE, GST_VIDEO_FORMAT_YUY2, 640, 480, 1, Offsets, Strides);
+        break;
+    }
+    if (gst_app_src_push_buffer(GST_APP_SRC(AppSrc), Buffer.release()) == GST_FLOW_OK) {
+        ++Sent;
     }
 }
 

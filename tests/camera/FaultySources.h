@@ -135,4 +135,38 @@ private:
     std::vector<std::uint8_t> FJpegSmall, FJpegLarge;
 };
 
+// How a TShortBufferSource's buffers fall short of their caps (640 x 480 YUY2, 1280 bytes a row).
+enum class TShortBuffer {
+    NoMeta, // the bytes of a 320 x 240 picture and no video meta: the caps alone give the layout
+    MetaOfTheCaps, // the same bytes with a video meta claiming the caps' size and stride, as
+                   // pipewiresrc attaches one
+    MetaOfTheSmallerPicture, // the same bytes with a video meta of the 320 x 240 picture they hold
+    StrideBelowARow, // stride x height bytes, with a video meta whose stride is half a row
+    NegativeStride, // the 320 x 240 picture's bytes, with a video meta of the caps whose rows run
+                    // backwards from the last 1280 bytes
+};
+
+// A live camera whose caps say 640 x 480 YUY2 (its only mode) but whose buffers hold fewer bytes
+// than those rows need, as a PipeWire node that sends a smaller picture than it negotiated. Each
+// buffer's bytes end at an inaccessible page (TGuardedBytes): a read past them stops the test.
+class TShortBufferSource final : public IGstCameraSource {
+public:
+    explicit TShortBufferSource(TShortBuffer Kind)
+        : FKind(Kind)
+    {
+    }
+    void SelectKind(TCameraKind) override { }
+    std::vector<TVideoCaptureSetting> const& Modes() override;
+    TGstElementRef CreateElement(TVideoCaptureSetting const& Setting) override;
+    std::string Name() const override { return "Short camera"; }
+
+    std::atomic<int> Sent { 0 }; // frames pushed into the current stream
+
+    // Called on the appsrc's streaming thread when it wants a frame.
+    void Feed(GstElement* AppSrc);
+
+private:
+    TShortBuffer FKind;
+};
+
 } // namespace Zelvane

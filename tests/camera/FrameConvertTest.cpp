@@ -1,10 +1,12 @@
 // Camera frames converted into the bitmap: every format, against the textbook Y'CbCr equations
 // within the rounding of libyuv's fixed-point arithmetic, at odd sizes, with padded rows, mirrored
 // and not; taken band by band, against the whole frame's conversion; limited-range black and white
-// at the ends of the range; and, through the GStreamer camera, the range the frame's caps state.
+// at the ends of the range; which frames fit the bytes of their planes and are read at all; and,
+// through the GStreamer camera, the range the frame's caps state.
 
 #include "graphics/FrameConvert.h"
 #include "CameraTestSupport.h"
+#include "GuardedBytes.h"
 #include "backends/gstreamer/GstInit.h"
 #include "graphics/FrameBands.h"
 
@@ -16,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -84,12 +87,15 @@ struct TNoiseFrame {
         std::mt19937 Generator(static_cast<unsigned>(Case.Width * 7919 + Case.Height));
         for (std::size_t Plane = 0; Plane < Layout.size(); ++Plane) {
             std::int32_t const Stride = Layout[Plane].RowBytes + Case.Padding;
+            // The last row's padding is left out: a buffer may end right after its last byte.
             Bytes[Plane].resize(
-                static_cast<std::size_t>(Stride) * static_cast<std::size_t>(Layout[Plane].Rows));
+                static_cast<std::size_t>(Stride) * static_cast<std::size_t>(Layout[Plane].Rows - 1)
+                + static_cast<std::size_t>(Layout[Plane].RowBytes));
             for (std::uint8_t& Byte : Bytes[Plane])
                 Byte = static_cast<std::uint8_t>(Generator());
             Planes.Data[Plane] = Bytes[Plane].data();
             Planes.Stride[Plane] = Stride;
+            Planes.Bytes[Plane] = Bytes[Plane].size();
         }
     }
 
@@ -324,6 +330,130 @@ TEST(FrameConvertEmptyTest, AnEmptyFrameLeavesTheBitmapAsItWas)
     EXPECT_EQ(Bitmap.Width(), 4);
     EXPECT_EQ(Bitmap.Pixel(1, 1), 0xFF123456u);
 }
+
+// The fit rule: a frame is read only when every row its format needs of every plane lies within
+// the bytes the plane has, with a stride of at least a row. Each plane here is allocated at exactly
+// the bytes the case gives it, ending at an inaccessible page (TGuardedBytes), so a frame that fits
+// is converted without a read past them, and one that does not is refused by every conversion and
+// left unread.
+struct TFitCase {
+    char const* Name;
+    TFrameFormat Format;
+    std::int32_t Width, Height;
+    std::array<std::ptrdiff_t, 3> Stride; // of the format's planes; the rest are 0
+    std::array<std::size_t, 3> Bytes;
+    bool Fits;
+};
+
+// Planes given more bytes than this are not allocated: their cases only ask the rule.
+constexpr std::size_t Unallocated = std::size_t { 1 } << 30;
+
+class FrameFitTest : public testing::TestWithParam<TFitCase> { };
+
+TEST_P(FrameFitTest, OnlyAFrameInsideItsBytesIsRead)
+{
+    TFitCase const& Case = GetParam();
+    TFramePlanes Planes;
+    Planes.Format = Case.Format;
+    Planes.Width = Case.Width;
+    Planes.Height = Case.Height;
+    std::unique_ptr<TGuardedBytes> Memory[3];
+    static std::uint8_t const Unread = 0;
+    bool Allocated = true;
+    for (int Plane = 0; Plane < 3; ++Plane) {
+        if (Case.Stride[Plane] == 0 && Case.Bytes[Plane] == 0)
+            continue;
+        Planes.Stride[Plane] = Case.Stride[Plane];
+        Planes.Bytes[Plane] = Case.Bytes[Plane];
+        if (Case.Bytes[Plane] >= Unallocated) {
+            Allocated = false;
+            Planes.Data[Plane] = &Unread;
+            continue;
+        }
+        Memory[Plane] = std::make_unique<TGuardedBytes>(Case.Bytes[Plane]);
+        std::fill_n(Memory[Plane]->Data(), Case.Bytes[Plane], static_cast<std::uint8_t>(0x80 + Plane));
+        Planes.Data[Plane] = Memory[Plane]->Data();
+    }
+    EXPECT_EQ(FrameFits(Planes), Case.Fits);
+    if (!Allocated)
+        return;
+
+    for (bool const Mirror : { false, true }) {
+        TBitmap Bitmap(3, 2);
+        Bitmap.SetPixel(1, 1, 0xFF123456u);
+        EXPECT_EQ(ConvertFrame(Planes, Bitmap, Mirror), Case.Fits);
+        if (!Case.Fits) {
+            EXPECT_EQ(Bitmap.Width(), 3);
+            EXPECT_EQ(Bitmap.Pixel(1, 1), 0xFF123456u) << "a refused frame changed the bitmap";
+        }
+        if (Case.Width > 0 && Case.Height > 1) {
+            std::vector<std::uint32_t> Rows(static_cast<std::size_t>(Case.Width) * (Case.Height - 1));
+            EXPECT_EQ(ConvertFrameRows(Planes, 1, Case.Height - 1, Rows.data(), Mirror), Case.Fits);
+        }
+        TBitmap Banded(3, 2);
+        TFrameBands Bands(Planes, Banded, Mirror, 2);
+        EXPECT_EQ(Bands.Valid(), Case.Fits);
+        for (TFrameBand Band = Bands.Next(); Band.Count > 0; Band = Bands.Next()) {
+            EXPECT_TRUE(Case.Fits) << "a band of a refused frame";
+            Bands.Store(Band);
+        }
+        Bands.Finish();
+        EXPECT_EQ(Banded.Width(), Case.Fits ? Case.Width : 3);
+    }
+}
+
+// Sizes are odd where the format rounds its chroma up: 37 x 7 has chroma rows of 19 bytes (38 for
+// NV12's pairs, 76 for YUY2's) and 4 of them.
+INSTANTIATE_TEST_SUITE_P(Cases, FrameFitTest,
+    testing::Values(
+        // Exact fits: no padding is needed after the last row.
+        TFitCase { "Yuy2ExactFit", TFrameFormat::Yuy2, 640, 480, { 1280 }, { 1280 * 480 }, true },
+        TFitCase { "Yuy2OddWidthExactFit", TFrameFormat::Yuy2, 37, 7, { 76 }, { 76 * 7 }, true },
+        TFitCase { "BgraPaddedRowsExactFit", TFrameFormat::Bgra, 37, 5, { 160 }, { 160 * 4 + 148 }, true },
+        TFitCase { "Nv12OddSizeExactFit", TFrameFormat::Nv12, 37, 7, { 37, 38 }, { 37 * 7, 38 * 4 }, true },
+        TFitCase { "I420OddSizeExactFit", TFrameFormat::I420, 37, 7, { 37, 19, 19 },
+            { 37 * 7, 19 * 4, 19 * 4 }, true },
+        TFitCase {
+            "I422ExactFit", TFrameFormat::I422, 31, 6, { 31, 16, 16 }, { 31 * 6, 16 * 6, 16 * 6 }, true },
+        TFitCase { "OneRowNeedsNoWholeStride", TFrameFormat::Yuy2, 640, 1, { 4096 }, { 1280 }, true },
+        // A byte short.
+        TFitCase { "Yuy2ShortByOneByte", TFrameFormat::Yuy2, 640, 480, { 1280 }, { 1280 * 480 - 1 }, false },
+        TFitCase {
+            "BgraPaddedRowsShortByOneByte", TFrameFormat::Bgra, 37, 5, { 160 }, { 160 * 4 + 147 }, false },
+        TFitCase { "Yuy2OddWidthLastPixelCut", TFrameFormat::Yuy2, 37, 7, { 76 }, { 76 * 7 - 2 }, false },
+        // The picture of a smaller mode in a buffer whose caps say the larger one.
+        TFitCase { "Yuy2QuarterOfTheCaps", TFrameFormat::Yuy2, 640, 480, { 1280 }, { 640 * 240 }, false },
+        // Strides that do not fit.
+        TFitCase { "Yuy2StrideBelowARow", TFrameFormat::Yuy2, 640, 480, { 1279 }, { 1280 * 480 }, false },
+        TFitCase {
+            "Yuy2OddWidthStrideOfTheWholePixels", TFrameFormat::Yuy2, 37, 7, { 74 }, { 76 * 7 }, false },
+        TFitCase { "Yuy2StrideNegative", TFrameFormat::Yuy2, 640, 480, { -1280 }, { 1280 * 480 }, false },
+        TFitCase { "Yuy2StrideNegativeOneRow", TFrameFormat::Yuy2, 640, 1, { -1280 }, { 1280 }, false },
+        TFitCase { "Yuy2StrideZero", TFrameFormat::Yuy2, 640, 480, { 0 }, { 1280 * 480 }, false },
+        TFitCase { "I420ChromaStrideBelowARow", TFrameFormat::I420, 37, 7, { 37, 18, 19 },
+            { 37 * 7, 19 * 4, 19 * 4 }, false },
+        TFitCase { "Nv12ChromaStrideOfTheLumaWidth", TFrameFormat::Nv12, 37, 7, { 37, 37 },
+            { 37 * 7, 38 * 4 }, false },
+        TFitCase { "StrideBeyondAnInt", TFrameFormat::Bgra, 64, 2, { std::ptrdiff_t { 1 } << 31 },
+            { Unallocated * 4 }, false },
+        TFitCase { "StrideTimesRowsBeyondTheBytes", TFrameFormat::Bgra, 64, 4096, { 1 << 30 },
+            { Unallocated * 2 }, false },
+        // Chroma planes short.
+        TFitCase { "I420SecondChromaShortByOneByte", TFrameFormat::I420, 37, 7, { 37, 19, 19 },
+            { 37 * 7, 19 * 4, 19 * 4 - 1 }, false },
+        TFitCase { "I420ChromaRowsRoundedDown", TFrameFormat::I420, 37, 7, { 37, 19, 19 },
+            { 37 * 7, 19 * 3, 19 * 3 }, false },
+        TFitCase { "Nv12ChromaShortByOneByte", TFrameFormat::Nv12, 37, 7, { 37, 38 }, { 37 * 7, 38 * 4 - 1 },
+            false },
+        TFitCase { "Nv12ChromaMissing", TFrameFormat::Nv12, 37, 7, { 37 }, { 37 * 7 }, false },
+        TFitCase { "I422ChromaOfHalfTheRows", TFrameFormat::I422, 31, 6, { 31, 16, 16 },
+            { 31 * 6, 16 * 3, 16 * 3 }, false },
+        TFitCase { "LumaShortByOneByte", TFrameFormat::I420, 37, 7, { 37, 19, 19 },
+            { 37 * 7 - 1, 19 * 4, 19 * 4 }, false },
+        // Nothing to read.
+        TFitCase { "NoWidth", TFrameFormat::Bgra, 0, 4, { 16 }, { 64 }, false },
+        TFitCase { "NoHeight", TFrameFormat::Bgra, 4, 0, { 16 }, { 64 }, false }),
+    [](testing::TestParamInfo<TFitCase> const& Info) { return std::string(Info.param.Name); });
 
 // A camera whose frames are all one picture in Format, given with Colorimetry in its caps (none
 // when null): its top half at Y TopLuma, its bottom half at Y BottomLuma, Cb and Cr 128.
