@@ -6,6 +6,11 @@
 // sample at a time from the appsink and hands it to the frame-ready event. The appsink keeps at
 // most one sample and drops older ones, so frames that come while one is being handled are
 // dropped and nothing queues up.
+//
+// Its functions are split by concern: GstCamera.cpp the commands and the stop, GstCameraStart.cpp
+// the pipeline and its start, GstCameraCapture.cpp the capture thread and the rules that end a run
+// by itself, GstCameraFrame.cpp reading a frame, GstCameraFaults.cpp the causes told, and
+// GstDeviceWatch.cpp the removal of the device.
 
 #include "backends/gstreamer/GstCameraSource.h"
 #include "backends/gstreamer/GstRef.h"

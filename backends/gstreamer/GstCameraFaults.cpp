@@ -1,5 +1,10 @@
 #include "backends/gstreamer/GstCameraFaults.h"
 
+#include "backends/gstreamer/GstCameraDebug.h"
+#include "backends/gstreamer/GstRef.h"
+
+#include <thread>
+
 namespace Zelvane {
 
 namespace {
@@ -69,6 +74,54 @@ std::string DescribeCameraError(
     if (Message.empty())
         return CameraFault::Unknown;
     return "it failed (" + std::string(Message) + ")";
+}
+
+std::optional<std::string> BusReportsFailure(GstBus* Bus)
+{
+    std::optional<std::string> Failed;
+    while (TGstMessageRef Message = TGstMessageRef(gst_bus_pop(Bus))) {
+        switch (GST_MESSAGE_TYPE(Message.get())) {
+        case GST_MESSAGE_ERROR: {
+            GError* RawError = nullptr;
+            gchar* RawDetails = nullptr;
+            gst_message_parse_error(Message.get(), &RawError, &RawDetails);
+            TGErrorRef Error(RawError);
+            TGCharRef Details(RawDetails);
+            GST_WARNING("camera error from %s: %s (%s)", GST_OBJECT_NAME(GST_MESSAGE_SRC(Message.get())),
+                Error ? Error->message : "", Details ? Details.get() : "");
+            // An "internal data stream error" names the flow return that broke the stream here.
+            GstStructure const* Fields = nullptr;
+            gst_message_parse_error_details(Message.get(), &Fields);
+            std::optional<GstFlowReturn> Flow;
+            if (gint Value = 0; Fields != nullptr && gst_structure_get_int(Fields, "flow-return", &Value))
+                Flow = static_cast<GstFlowReturn>(Value);
+            if (!Failed)
+                Failed = Error ? DescribeCameraError(
+                             Error->domain, Error->code, Flow, Error->message ? Error->message : "")
+                               : CameraFault::Unknown;
+            break;
+        }
+        case GST_MESSAGE_EOS:
+            GST_WARNING("camera stream ended");
+            if (!Failed)
+                Failed = CameraFault::StreamEnded;
+            break;
+        default:
+            break;
+        }
+    }
+    return Failed;
+}
+
+std::optional<std::string> BusReportsFailureWithin(GstBus* Bus, std::chrono::milliseconds Limit)
+{
+    auto const Deadline = std::chrono::steady_clock::now() + Limit;
+    std::optional<std::string> Failed = BusReportsFailure(Bus);
+    while (!Failed && std::chrono::steady_clock::now() < Deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Failed = BusReportsFailure(Bus);
+    }
+    return Failed;
 }
 
 } // namespace Zelvane

@@ -5,6 +5,7 @@
 
 #include <gst/gst.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,5 +32,14 @@ inline constexpr char const* Unknown = "it failed for a reason it did not say";
 // message for errors that have no plainer words here.
 std::string DescribeCameraError(
     GQuark Domain, gint Code, std::optional<GstFlowReturn> Flow, std::string_view Message);
+
+// Takes every message off the bus; the cause, in words a person understands, when one of them
+// reports an error or the end of the stream. Taking them all keeps the bus from filling up with
+// messages nobody reads.
+std::optional<std::string> BusReportsFailure(GstBus* Bus);
+
+// The error a failed state change posted: it may reach the pipeline's bus a moment after the
+// change has returned, so this waits up to Limit for it.
+std::optional<std::string> BusReportsFailureWithin(GstBus* Bus, std::chrono::milliseconds Limit);
 
 } // namespace Zelvane

@@ -126,4 +126,11 @@ bool SampleReadable(GstSample* Sample)
     return Sample != nullptr && TGstCameraFrame::Map(TGstSampleRef(gst_sample_ref(Sample))) != nullptr;
 }
 
+std::optional<std::int64_t> BufferPresentationTime(GstBuffer const* Buffer)
+{
+    if (Buffer == nullptr || !GST_BUFFER_PTS_IS_VALID(Buffer))
+        return std::nullopt;
+    return static_cast<std::int64_t>(GST_BUFFER_PTS(Buffer));
+}
+
 } // namespace Zelvane

@@ -14,6 +14,7 @@
 
 #include <gst/video/video.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -49,6 +50,11 @@ private:
     TFramePlanes FPlanes;
     std::optional<TFrameBands> FBands;
 };
+
+// The buffer's presentation time in nanoseconds; none when it has none. It reads only fields
+// that GStreamer wrote before handing the buffer over through its own locks
+// (tests/camera/tsan.supp names this function for that reason).
+std::optional<std::int64_t> BufferPresentationTime(GstBuffer const* Buffer);
 
 // True when Sample's frame can be read as TGstCameraFrame::Map reads it: known format, mapped,
 // and every row inside the buffer.
