@@ -17,9 +17,11 @@ namespace {
 
 // Every message of the monitor is seen here, on the thread of the provider that posted it, and
 // dropped: a removal goes to the device watches at once, and nothing piles up on a bus nobody
-// reads.
-GstBusSyncReply OnMonitorMessage(GstBus*, GstMessage* Message, gpointer)
+// reads. A handler that drops a message owns it.
+GstBusSyncReply OnMonitorMessage(GstBus*, GstMessage* RawMessage, gpointer)
 {
+    TGstMessageRef const Owned(RawMessage);
+    GstMessage* const Message = Owned.get();
     // Only the exact type: the device messages are extended types, which match each other's mask.
     if (GST_MESSAGE_TYPE(Message) == GST_MESSAGE_DEVICE_REMOVED) {
         GstDevice* RawDevice = nullptr;
