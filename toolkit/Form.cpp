@@ -390,6 +390,19 @@ std::vector<TControl*> TForm::AccessibleControls() const
     return Found;
 }
 
+TControl* TForm::AccessibleControlAt(float X, float Y) const
+{
+    std::vector<TControl*> Found;
+    CollectShown(
+        FControls,
+        [X, Y](TControl const& Control) {
+            return Control.AccessibleRole != TAccessibleRole::None && Control.AbsoluteRect().Contains(X, Y);
+        },
+        Found);
+    // Scene order: parents before their children, siblings bottom first.
+    return Found.empty() ? nullptr : Found.back();
+}
+
 void TForm::ControlPressed(TControl* Control)
 {
     Control->Activate();

@@ -101,6 +101,8 @@ public:
     // --- assistive technologies ---
     // The shown controls with an accessible role, in the order TabStops uses.
     std::vector<TControl*> AccessibleControls() const;
+    // The topmost of them (as drawn) whose drawn rectangle holds the point; nullptr for none.
+    TControl* AccessibleControlAt(float X, float Y) const;
     // A control pressed from the keyboard or by an assistive technology; the base activates it
     // (TControl::Activate). A form whose commands need more around such a press overrides it.
     virtual void ControlPressed(TControl* Control);

@@ -280,6 +280,16 @@ TEST_F(Focus, AssistiveTechnologiesSeeTheShownControlsWithARoleInTabOrder)
     Icon->AccessibleRole = TAccessibleRole::Button;
     Add<TRectangle>("Plain", 2);
     EXPECT_EQ(Names(Form.AccessibleControls()), (Strings { "Icon", "Label", "Picture" }));
+    // The picture drawn over the window, the icon above it: the point over both is the icon's,
+    // whatever their tab order; a point over no control with a role is nobody's.
+    Picture->SetBounds(0, 0, 400, 300);
+    Icon->BringToFront();
+    TRectF const IconArea = Icon->AbsoluteRect();
+    EXPECT_EQ(Form.AccessibleControlAt(IconArea.Left + 1, IconArea.Top + 1), Icon);
+    EXPECT_EQ(Form.AccessibleControlAt(399, 299), Picture);
+    Picture->SetVisible(false);
+    EXPECT_EQ(Form.AccessibleControlAt(399, 299), nullptr);
+    Picture->SetVisible(true);
     Panel->SetVisible(false);
     Icon->SetVisible(false);
     EXPECT_EQ(Names(Form.AccessibleControls()), (Strings { "Picture" }));
