@@ -96,9 +96,17 @@ push button|Camera|Starts or stops the camera|enabled,focusable,sensitive,showin
 image|Camera picture|Snake view, camera stopped|enabled,focusable,sensitive,showing,visible"
 [ "$Tree" = "$Expected" ] || Fail "the accessible tree at start is not as expected"
 
-# The camera started through the button's action, as a click would.
+# The camera started through the button's action, as a click would; the press brought the toolbar
+# up: five buttons in their order on screen (read at once, before the toolbar fades).
 Shot a11y-before
-A11y press Camera object:state-changed:checked@Camera "object:property-change:accessible-description@Camera picture"
+Tree=$(A11y press Camera object:state-changed:checked@Camera "object:property-change:accessible-description@Camera picture")
+Note "accessible tree after the camera's Press:"$'\n'"$Tree"
+Names=$(sed -n 's/^push button|\([^|]*\)|.*/\1/p' <<<"$Tree" | paste -sd ,)
+[ "$Names" = "Front or back camera,Camera,Capture mode,Snake view,About Zelvane" ] ||
+    Fail "the toolbar's buttons are $Names"
+grep -q '^push button|Camera|Starts or stops the camera|checked,' <<<"$Tree" || Fail "the camera button is not checked"
+grep -q '^push button|Snake view|[^|]\+|checked,' <<<"$Tree" || Fail "the snake view button is not checked"
+grep -q '^push button|Front or back camera|[^|]\+|enabled,' <<<"$Tree" || Fail "the front/back button is checked at start"
 A11y state Camera checked yes
 A11y describe "Camera picture" "Snake view, camera running"
 Dark="" Lit=""
@@ -116,18 +124,10 @@ Note "snake picture: $Dark of it above 8% grey, $Lit above 30%; $Changed changed
 Below "$Dark" 0.2 || Fail "no snake picture after the camera's Press ($Dark of the picture lit)"
 Above "$Changed" 0.0005 || Fail "the snake picture does not change"
 
-# The press brought the toolbar up: five buttons in their order on screen.
-Tree=$(A11y tree)
-Note "accessible tree with the toolbar:"$'\n'"$Tree"
-Names=$(sed -n 's/^push button|\([^|]*\)|.*/\1/p' <<<"$Tree" | paste -sd ,)
-[ "$Names" = "Front or back camera,Camera,Capture mode,Snake view,About Zelvane" ] ||
-    Fail "the toolbar's buttons are $Names"
-grep -q '^push button|Camera|Starts or stops the camera|checked,' <<<"$Tree" || Fail "the camera button is not checked"
-grep -q '^push button|Snake view|[^|]\+|checked,' <<<"$Tree" || Fail "the snake view button is not checked"
-grep -q '^push button|Front or back camera|[^|]\+|enabled,' <<<"$Tree" || Fail "the front/back button is checked at start"
-
-# The plain picture.
-A11y press "Snake view" "object:state-changed:checked@Snake view"
+# The plain picture. The toolbar fades 4 s after it came up: a press on the picture brings it up
+# again first, as a click would.
+A11y press "Camera picture" >/dev/null
+A11y press "Snake view" "object:state-changed:checked@Snake view" >/dev/null
 A11y state "Snake view" checked no
 A11y describe "Camera picture" "Plain picture, camera running"
 PlainShown() {
@@ -138,9 +138,9 @@ ShotWait 10 PlainShown || Fail "no plain picture after the Snake view's Press ($
 
 # The capture-mode panel: the slider set to its largest mode, read back from the label. The icons
 # leaving and the panel coming are announced as the window's children changing.
-A11y press "Capture mode" object:children-changed:remove@Zelvane object:children-changed:add@Zelvane \
-    "object:state-changed:showing@OK"
-Tree=$(A11y tree)
+A11y press "Camera picture" >/dev/null
+Tree=$(A11y press "Capture mode" object:children-changed:remove@Zelvane object:children-changed:add@Zelvane \
+    "object:state-changed:showing@OK")
 Note "accessible tree with the capture-mode panel:"$'\n'"$Tree"
 Label=$(sed -n 's/^label|\([^|]*\)|.*/\1/p' <<<"$Tree")
 [[ "$Label" == "Camera width = "*", height = "* ]] || Fail "no label naming the mode: $Label"
@@ -152,7 +152,7 @@ Largest=$(A11y tree | sed -n 's/^label|\([^|]*\)|.*/\1/p')
 Note "slider set to $Value: $Largest (was $Label)"
 [ "$Largest" != "$Label" ] || Fail "the label did not change with the slider"
 [ "$(A11y text "Capture mode")" = "$Largest" ] || Fail "the slider's text is not the new label's"
-A11y press OK
+A11y press OK >/dev/null
 # The largest mode is wider than 4:3: the picture is letterboxed once the camera runs in it.
 TopDark() {
     Shot a11y-applied
@@ -160,23 +160,22 @@ TopDark() {
         -colorspace gray -format '%[fx:mean]' info:)" 0.02
 }
 ShotWait 10 TopDark || Fail "no black bar above the picture after OK"
-A11y press "Camera picture"
-A11y press "Capture mode"
-Again=$(A11y tree | sed -n 's/^label|\([^|]*\)|.*/\1/p')
+A11y press "Camera picture" >/dev/null
+Again=$(A11y press "Capture mode" | sed -n 's/^label|\([^|]*\)|.*/\1/p')
 [ "$Again" = "$Largest" ] || Fail "the panel opened again reads $Again, not $Largest"
 Note "the mode applied and read back: $Again"
-A11y press "Camera picture"
+A11y press "Camera picture" >/dev/null
 
 # The about text.
-A11y press "Camera picture"
-A11y press "About Zelvane"
+A11y press "Camera picture" >/dev/null
+A11y press "About Zelvane" >/dev/null
 About=$(A11y text "About Zelvane")
 grep -q "Press Esc to exit program." <<<"$About" || Fail "the about text reads: $About"
 grep -q "^Zelvane v" <<<"$About" || Fail "the about text does not start with the title: $About"
-A11y press "Camera picture"
+A11y press "Camera picture" >/dev/null
 
 # A tooltip names the icon under the pointer.
-A11y press "Camera picture"
+A11y press "Camera picture" >/dev/null
 xdotool mousemove --sync $(( ClientX + 320 )) $(( ClientY + 192 ))
 sleep 0.1
 xdotool mousemove --sync $(( ClientX + 322 )) $(( ClientY + 194 ))

@@ -5,7 +5,7 @@ Usage: atspi.py COMMAND [ARGUMENT...], one of
   tree                      the window, then each control: role|name|description|states
   press NAME [EVENT...]     runs the "Press" action of the control called NAME; with EVENTs
                             (TYPE@SOURCE, e.g. object:state-changed:checked@Camera) waits until
-                            each has been announced
+                            each has been announced; then prints the tree as tree does
   state NAME STATE yes|no   waits until the control has (or has not) STATE
   describe NAME TEXT        waits until the control's description is TEXT
   text NAME                 the text of the control (its text interface)
@@ -101,6 +101,7 @@ def Press(Name, Expected):
     Actions.doAction(Names.index("Press"))
     for Each in Expected:
         Poll(lambda: True if Each in Heard else None, "the event %s (heard: %r)" % (Each, Heard))
+    Tree()
 
 
 def State(Name, Wanted, Present):
