@@ -49,7 +49,7 @@ struct TVideoCaptureSetting {
 
 enum class TMouseButton { Left, Right, Middle };
 
-// Modifier and button state of a pointer or key event; the form never looks at it.
+// Modifier and button state of a pointer or key event; the form looks only at Shift, for Shift+Tab.
 struct TShiftState {
     bool Shift = false;
     bool Alt = false;
