@@ -13,6 +13,7 @@
 #   slider set to its largest value through the value interface, the label names the largest mode;
 #   OK applies it (the picture letterboxed), and the panel opened again reads it back.
 # - "About Zelvane" shows the about text, readable through its text interface.
+# - Tab, Tab: the focus on "Front or back camera", then on "Camera", announced.
 # - Hovering the camera icon shows the tooltip "Camera".
 # - Esc ends the program with status 0.
 #
@@ -173,6 +174,18 @@ About=$(A11y text "About Zelvane")
 grep -q "Press Esc to exit program." <<<"$About" || Fail "the about text reads: $About"
 grep -q "^Zelvane v" <<<"$About" || Fail "the about text does not start with the title: $About"
 A11y press "Camera picture" >/dev/null
+
+# Tab moves the keyboard focus, which a screen reader hears: the first Tab to the front/back
+# button, the second to the camera button.
+timeout 60 /usr/bin/python3 "$E2eDir/atspi.py" listen "focus:@Front or back camera" "focus:@Camera" \
+    >"$E2eWork/listen.out" 2>>"$E2eWork/atspi.log" &
+ListenPid=$!
+WaitFor 20 grep -q listening "$E2eWork/listen.out" || Fail "atspi.py listen did not start: $(tail -n 3 "$E2eWork/atspi.log")"
+PressKey Tab
+PressKey Tab
+wait "$ListenPid" || Fail "the focus moved by Tab was not announced: $(grep -v 'dbind-WARNING\|^$' "$E2eWork/atspi.log" | tail -n 3)"
+Note "Tab's focus announced on Front or back camera, then Camera"
+A11y state Camera focused yes
 
 # A tooltip names the icon under the pointer.
 A11y press "Camera picture" >/dev/null

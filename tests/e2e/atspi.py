@@ -12,6 +12,8 @@ Usage: atspi.py COMMAND [ARGUMENT...], one of
   set-value NAME VALUE      sets a slider's value (a number, or min or max) through its value
                             interface and prints the value it took
   tooltip TEXT              waits until the program shows a tooltip named TEXT
+  listen EVENT...           prints "listening" once listening, then waits until each EVENT
+                            (TYPE@SOURCE) has been announced, whatever makes it happen
 Waits end after 10 s with status 1 and a line saying what was not seen.
 """
 
@@ -87,20 +89,30 @@ def Tree():
         print("%s|%s|%s|%s" % (Child.getRoleName(), Child.name, Child.description, ",".join(States(Child))))
 
 
-def Press(Name, Expected):
+def Listen(Expected):
+    """Starts listening for the types of the Expected events; returns the list they are heard into."""
     Heard = []
     Listener = lambda Event: Heard.append(
         "%s@%s" % (Event.type, Event.source.name if Event.source is not None else ""))
     if Expected:
         pyatspi.Registry.registerEventListener(Listener, *sorted({Each.split("@")[0] for Each in Expected}))
+    return Heard
+
+
+def AwaitEvents(Expected, Heard):
+    for Each in Expected:
+        Poll(lambda: True if Each in Heard else None, "the event %s (heard: %r)" % (Each, Heard))
+
+
+def Press(Name, Expected):
+    Heard = Listen(Expected)
     Target = Control(Name)
     Actions = Target.queryAction()
     Names = [Actions.getName(Index) for Index in range(Actions.nActions)]
     if "Press" not in Names:
         Fail("%r has no Press action, only %r" % (Name, Names))
     Actions.doAction(Names.index("Press"))
-    for Each in Expected:
-        Poll(lambda: True if Each in Heard else None, "the event %s (heard: %r)" % (Each, Heard))
+    AwaitEvents(Expected, Heard)
     Tree()
 
 
@@ -157,6 +169,11 @@ def Main(Arguments):
         SetValue(Rest[0], Rest[1])
     elif Command == "tooltip" and len(Rest) == 1:
         Tooltip(Rest[0])
+    elif Command == "listen" and Rest:
+        Heard = Listen(Rest)
+        Poll(Window, "a window called Zelvane")
+        print("listening", flush=True)
+        AwaitEvents(Rest, Heard)
     else:
         Fail(__doc__)
 
