@@ -31,6 +31,9 @@ void TZelvaneMainForm::LoadBitmapFromImageBook(TRectangle* Rectangle, std::strin
         return;
     Rectangle->Fill.Bitmap.Bitmap.Assign(*Image);
     Rectangle->Repaint();
+    // Every change of the camera, the view or the camera kind shows in an icon's image: the
+    // states assistive technologies read change with it.
+    UpdateAccessibleStates();
 }
 
 void TZelvaneMainForm::EnableAllToolsHitTest(TObject* Tool, bool Enable)

@@ -29,6 +29,12 @@ void TZelvaneMainForm::OutputRectangleClick(TObject*)
             false);
         return;
     }
+    ShowToolbar();
+}
+
+void TZelvaneMainForm::ShowToolbar()
+{
+    ToolbarTicks = 0;
     ToolbarVisible = true;
     for (TRectangle* Icon : { SettingsIconRectangle, CameraIconRectangle, EyeIconRectangle,
              SwitchFrontAndBackCameraIconRectangle, AboutIconRectangle }) {
@@ -38,10 +44,20 @@ void TZelvaneMainForm::OutputRectangleClick(TObject*)
     ButtonsVisibleTimer->SetEnabled(true);
 }
 
+bool TZelvaneMainForm::PanelOpen() const
+{
+    return CameraResolutionsLabel->Visible() || AboutMemo->Visible();
+}
+
 // Every 20 ms while the toolbar is up: full opacity for ToolbarHoldTicks ticks, then 0.1 less per
 // tick; hidden on the tick the settings icon falls below 0.1. The hidden icons keep their opacity.
+// While the keyboard focus is shown on an icon the hold starts again on every tick.
 void TZelvaneMainForm::ButtonsVisibleTimerTimer(TObject*)
 {
+    if (FocusOnToolbar()) {
+        ToolbarTicks = 0;
+        return;
+    }
     std::int32_t const Ticks = ToolbarTicks;
     ToolbarTicks = Ticks + 1;
     if (Ticks >= ToolbarHoldTicks) {

@@ -100,14 +100,16 @@ void TZelvaneMainForm::FormResize(TObject*)
     LayoutControls();
 }
 
-void TZelvaneMainForm::FormKeyDown(TObject*, std::uint16_t& Key, char32_t&, TShiftState)
+void TZelvaneMainForm::FormKeyDown(TObject*, std::uint16_t& Key, char32_t&, TShiftState Shift)
 {
     if (Key == VkEscape) {
         Close();
         return;
     }
-    if (Key != VkReturn)
+    if (Key != VkReturn) {
+        KeyboardCommand(Key, Shift);
         return;
+    }
     if (WindowState() == TWindowState::Maximized) {
         // Leave full screen (or the user's maximised state): back to the saved size, centred.
         SetBorderStyle(TBorderStyle::Sizeable);

@@ -175,6 +175,9 @@ TZelvaneMainForm::TZelvaneMainForm(TComponent* Owner)
     // Labels and buttons take the program's font size and height.
     ApplyTextControlSettings();
 
+    // What the keyboard and assistive technologies reach, and the states they read.
+    SetUpAccessibility();
+
     // The outer size Enter restores when the user has maximised the window before any Enter.
     SavedWidth = static_cast<double>(Width());
     SavedHeight = static_cast<double>(Height());

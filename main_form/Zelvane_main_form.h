@@ -126,6 +126,28 @@ public:
     void LayoutControls();
     // The first step of every icon command: true when the click counts.
     bool AcceptIconClick() const;
+    // Shows the five icons at full opacity and starts their hold and fade, as a picture click does
+    // while no panel is open.
+    void ShowToolbar();
+    // The settings panel or the about text is open.
+    bool PanelOpen() const;
+
+    // --- keyboard and assistive technologies (controls/Accessibility.cpp, controls/Keyboard.cpp) ---
+    // Names, roles, descriptions, tooltips and the tab order of the controls.
+    void SetUpAccessibility();
+    // The icons' checked states and the picture's description, from the camera, the view and the
+    // camera kind in force; the window hears of each change.
+    void UpdateAccessibleStates();
+    // Tab, Shift+Tab, Space and the slider's keys (Enter and Esc are FormKeyDown's own).
+    void KeyboardCommand(std::uint16_t Key, TShiftState Shift);
+    // One of the five icons.
+    bool IsToolbarIcon(TControl const* Control) const;
+    // The keyboard focus is on an icon and shown: the toolbar holds.
+    bool FocusOnToolbar() const;
+    // Pressed from the keyboard or by an assistive technology: an icon brings the toolbar up first,
+    // as a click on the picture would, then takes the press as an accepted click; a focus left on
+    // a control that the press hid moves to the next tab stop.
+    void ControlPressed(TControl* Control) override;
 
     // The bitmap the picture is drawn into: OutputRectangle's fill bitmap.
     TBitmap& OutputBitmap()

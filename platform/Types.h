@@ -49,7 +49,7 @@ struct TVideoCaptureSetting {
 
 enum class TMouseButton { Left, Right, Middle };
 
-// Modifier and button state of a pointer or key event; the form never looks at it.
+// Modifier and button state of a pointer or key event; the form looks only at Shift, for Shift+Tab.
 struct TShiftState {
     bool Shift = false;
     bool Alt = false;
@@ -68,8 +68,33 @@ enum class TBrushKind { None, Solid, Bitmap };
 enum class TCursor : std::int16_t { Default = 0, HandPoint = -21 };
 
 // Virtual key codes the form reacts to.
+inline constexpr std::uint16_t VkTab = 9;
 inline constexpr std::uint16_t VkReturn = 13;
 inline constexpr std::uint16_t VkEscape = 27;
+inline constexpr std::uint16_t VkSpace = 32;
+inline constexpr std::uint16_t VkPageUp = 33;
+inline constexpr std::uint16_t VkPageDown = 34;
+inline constexpr std::uint16_t VkEnd = 35;
+inline constexpr std::uint16_t VkHome = 36;
+inline constexpr std::uint16_t VkLeft = 37;
+inline constexpr std::uint16_t VkUp = 38;
+inline constexpr std::uint16_t VkRight = 39;
+inline constexpr std::uint16_t VkDown = 40;
+
+// What a control is to assistive technologies; None keeps it out of their view.
+enum class TAccessibleRole { None, Image, Button, Slider, Label, Text };
+
+// What changed about a control, told to the window so that it can tell assistive technologies.
+enum class TAccessibleChange {
+    Shown, // the control, or an ancestor, became visible
+    Hidden, // it, or an ancestor, was hidden
+    Removed, // it left the form (or is being destroyed)
+    Name,
+    Description,
+    State, // checked or not
+    Value, // a slider's value, or the text that names it
+    Text, // the text it shows
+};
 
 class TObject;
 

@@ -11,6 +11,8 @@
 
 namespace Zelvane {
 
+class TControl;
+
 class IWindowHost {
 public:
     virtual ~IWindowHost() = default;
@@ -47,6 +49,12 @@ public:
     virtual void Invalidate(TRectF const& Area) = 0;
     // The pointer shape over the window.
     virtual void SetCursor(TCursor Cursor) = 0;
+
+    // Accessibility: something about Control that assistive technologies see changed, or the
+    // keyboard focus moved (to Focused, or to no control). A window without accessibility ignores
+    // both.
+    virtual void ControlChanged(TControl& /*Control*/, TAccessibleChange /*Change*/) { }
+    virtual void FocusChanged(TControl* /*Focused*/) { }
 
     // For measurements: raised on the main thread when a paint of the window has ended.
     std::function<void()> OnPainted;

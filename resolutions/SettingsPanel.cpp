@@ -77,6 +77,7 @@ void TZelvaneMainForm::CancelCameraResolutionSettings()
     CameraComponent->SetActive(CameraActiveAtOpen);
     CameraComponent->InternalSetCaptureSetting(SettingAtOpen);
     GetCameraRectSize();
+    UpdateAccessibleStates();
 }
 
 } // namespace Zelvane

@@ -61,8 +61,10 @@ void TControl::DetachFromParent()
 
 void TControl::SetFormOfTree(TForm* Form)
 {
-    if (FParentForm && FParentForm != Form)
+    if (FParentForm && FParentForm != Form) {
         FParentForm->ForgetControl(this);
+        FParentForm->ControlAccessibilityChanged(*this, TAccessibleChange::Removed);
+    }
     FParentForm = Form;
     for (TControl* Child : FControls)
         Child->SetFormOfTree(Form);
@@ -140,6 +142,9 @@ void TControl::SetVisible(bool Value)
         return;
     FVisible = Value;
     Repaint();
+    // Only a change the user can see: a control under a hidden parent stays out of view.
+    if (!FParentControl || FParentControl->IsShown())
+        AccessibilityChanged(Value ? TAccessibleChange::Shown : TAccessibleChange::Hidden);
 }
 
 void TControl::SetEnabled(bool Value)
@@ -278,6 +283,46 @@ void TControl::Click()
 {
     if (OnClick)
         OnClick(this);
+}
+
+void TControl::SetAccessibleName(std::string const& Value)
+{
+    if (FAccessibleName == Value)
+        return;
+    FAccessibleName = Value;
+    AccessibilityChanged(TAccessibleChange::Name);
+}
+
+void TControl::SetAccessibleDescription(std::string const& Value)
+{
+    if (FAccessibleDescription == Value)
+        return;
+    FAccessibleDescription = Value;
+    AccessibilityChanged(TAccessibleChange::Description);
+}
+
+void TControl::SetChecked(bool Value)
+{
+    if (FChecked == Value)
+        return;
+    FChecked = Value;
+    AccessibilityChanged(TAccessibleChange::State);
+}
+
+void TControl::Activate()
+{
+    TRectF const Rect = AbsoluteRect();
+    float const CenterX = (Rect.Left + Rect.Right) * 0.5f;
+    float const CenterY = (Rect.Top + Rect.Bottom) * 0.5f;
+    MouseDown(TMouseButton::Left, {}, CenterX, CenterY);
+    Click();
+    MouseUp(TMouseButton::Left, {}, CenterX, CenterY);
+}
+
+void TControl::AccessibilityChanged(TAccessibleChange Change)
+{
+    if (FParentForm)
+        FParentForm->ControlAccessibilityChanged(*this, Change);
 }
 
 void TControl::Repaint()

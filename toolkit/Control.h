@@ -7,7 +7,9 @@
 #include "platform/Types.h"
 #include "toolkit/Component.h"
 
+#include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace Zelvane {
@@ -92,6 +94,34 @@ public:
     // Something visible changed (also pixels of a bitmap it paints): ask the window for a repaint.
     void Repaint();
 
+    // --- keyboard and assistive technologies ---
+    // Tab stops at the control while it is shown and enabled. TabOrder orders the stops, and also
+    // the controls as assistive technologies list them (equal orders keep the scene's order).
+    bool TabStop = false;
+    std::int32_t TabOrder = 0;
+    // The text a tooltip shows while the pointer rests on the control; none when empty.
+    std::string Hint;
+    TAccessibleRole AccessibleRole = TAccessibleRole::None;
+    // Name and description as assistive technologies read them; the window hears of each change.
+    std::string const& AccessibleName() const { return FAccessibleName; }
+    void SetAccessibleName(std::string const& Value);
+    std::string const& AccessibleDescription() const { return FAccessibleDescription; }
+    void SetAccessibleDescription(std::string const& Value);
+    // A button that stays on or off (Checkable) and whether it is on now.
+    bool Checkable = false;
+    bool Checked() const { return FChecked; }
+    void SetChecked(bool Value);
+    // The text the control shows (a label's, a memo's lines); empty for others.
+    virtual std::string AccessibleText() const { return {}; }
+    // Pressed from the keyboard or by an assistive technology: press, click and release at the
+    // control's centre with the primary button, as a quick click delivers them. A trackbar has
+    // no such press and does nothing.
+    virtual void Activate();
+    // A key while the control has the keyboard focus: true when the control used it.
+    virtual bool KeyDown(std::uint16_t /*Key*/, TShiftState /*Shift*/) { return false; }
+    // Tells the window that Change happened to this control (nothing outside a form).
+    void AccessibilityChanged(TAccessibleChange Change);
+
 protected:
     virtual void Resized() { }
 
@@ -118,6 +148,9 @@ private:
     bool FEnabled = true;
     TCursor FCursor = TCursor::Default;
     TAlignLayout FAlign = TAlignLayout::None;
+    std::string FAccessibleName;
+    std::string FAccessibleDescription;
+    bool FChecked = false;
 };
 
 // Shows or hides each of Controls, in the order given.

@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include "platform/WindowHost.h"
 #include "toolkit/Control.h"
+#include "toolkit/TrackBar.h"
 
 #include <algorithm>
 
@@ -25,6 +26,25 @@ TControl* TopmostAt(std::vector<TControl*> const& Controls, float X, float Y)
             return Control;
     }
     return nullptr;
+}
+
+// Appends the shown controls of Controls and their descendants that Keep accepts, in scene order.
+template <typename TKeep>
+void CollectShown(std::vector<TControl*> const& Controls, TKeep const& Keep, std::vector<TControl*>& Found)
+{
+    for (TControl* Control : Controls) {
+        if (!Control->Visible())
+            continue;
+        if (Keep(*Control))
+            Found.push_back(Control);
+        CollectShown(Control->Controls(), Keep, Found);
+    }
+}
+
+void SortByTabOrder(std::vector<TControl*>& Controls)
+{
+    std::stable_sort(Controls.begin(), Controls.end(),
+        [](TControl const* A, TControl const* B) { return A->TabOrder < B->TabOrder; });
 }
 
 } // namespace
@@ -202,6 +222,8 @@ void TForm::UpdateHover(float X, float Y, TShiftState Shift)
 
 void TForm::HostMouseDown(float X, float Y, TMouseButton Button, TShiftState Shift)
 {
+    // The ring marks the focus for keyboard use only.
+    SetFocusRingVisible(false);
     TControl* Under = ControlAt(X, Y);
     // The leave handler may have changed the scene: the press goes to what is under it now.
     if (ChangeHover(Under)) {
@@ -288,8 +310,135 @@ void TForm::BringControlToFront(TControl* Control)
         std::rotate(Found, Found + 1, FControls.end());
 }
 
+std::vector<TControl*> TForm::TabStops() const
+{
+    std::vector<TControl*> Stops;
+    CollectShown(
+        FControls, [](TControl const& Control) { return Control.TabStop && Control.Enabled(); }, Stops);
+    SortByTabOrder(Stops);
+    return Stops;
+}
+
+TControl* TForm::Focused() const
+{
+    if (FFocused == nullptr || !FFocused->IsShown() || !FFocused->Enabled() || !FFocused->TabStop)
+        return nullptr;
+    return FFocused;
+}
+
+void TForm::SetFocused(TControl* Control)
+{
+    if (Control == FFocused)
+        return;
+    FFocused = Control;
+    if (FFocusRingVisible)
+        Invalidate();
+    FHost->FocusChanged(Control);
+}
+
+TControl* TForm::FocusNext(bool Backward)
+{
+    std::vector<TControl*> const Stops = TabStops();
+    if (Stops.empty())
+        return nullptr;
+    auto const Current = std::find(Stops.begin(), Stops.end(), FFocused);
+    std::ptrdiff_t Next = 0;
+    auto const Count = static_cast<std::ptrdiff_t>(Stops.size());
+    if (Current != Stops.end()) {
+        Next = (Current - Stops.begin() + (Backward ? Count - 1 : 1)) % Count;
+    } else if (FFocused != nullptr) {
+        // The first stop past the lost control's place, round the end.
+        std::int32_t const Order = FFocused->TabOrder;
+        if (Backward) {
+            Next = Count - 1;
+            for (std::ptrdiff_t Index = Count - 1; Index >= 0; --Index)
+                if (Stops[static_cast<std::size_t>(Index)]->TabOrder < Order) {
+                    Next = Index;
+                    break;
+                }
+        } else {
+            Next = 0;
+            for (std::ptrdiff_t Index = 0; Index < Count; ++Index)
+                if (Stops[static_cast<std::size_t>(Index)]->TabOrder > Order) {
+                    Next = Index;
+                    break;
+                }
+        }
+    } else {
+        Next = Backward ? Count - 1 : 0;
+    }
+    SetFocused(Stops[static_cast<std::size_t>(Next)]);
+    return FFocused;
+}
+
+void TForm::SetFocusRingVisible(bool Value)
+{
+    if (FFocusRingVisible == Value)
+        return;
+    FFocusRingVisible = Value;
+    if (FFocused != nullptr)
+        Invalidate();
+}
+
+std::vector<TControl*> TForm::AccessibleControls() const
+{
+    std::vector<TControl*> Found;
+    CollectShown(
+        FControls, [](TControl const& Control) { return Control.AccessibleRole != TAccessibleRole::None; },
+        Found);
+    SortByTabOrder(Found);
+    return Found;
+}
+
+TControl* TForm::AccessibleControlAt(float X, float Y) const
+{
+    std::vector<TControl*> Found;
+    CollectShown(
+        FControls,
+        [X, Y](TControl const& Control) {
+            return Control.AccessibleRole != TAccessibleRole::None && Control.AbsoluteRect().Contains(X, Y);
+        },
+        Found);
+    // Scene order: parents before their children, siblings bottom first.
+    return Found.empty() ? nullptr : Found.back();
+}
+
+void TForm::ControlPressed(TControl* Control)
+{
+    Control->Activate();
+}
+
+void TForm::ControlAccessibilityChanged(TControl& Control, TAccessibleChange Change)
+{
+    if (!FHost)
+        return;
+    FHost->ControlChanged(Control, Change);
+    // A slider whose value is read from this control's text has a new value text too.
+    if (Change == TAccessibleChange::Text)
+        for (TControl* Shown : AccessibleControls())
+            if (auto* TrackBar = dynamic_cast<TTrackBar*>(Shown);
+                TrackBar && TrackBar->ValueLabel == &Control)
+                FHost->ControlChanged(*TrackBar, TAccessibleChange::Value);
+}
+
+void TForm::HostControlPressed(TControl* Control)
+{
+    // Only what the user could reach: a shown, enabled control of this form.
+    if (Control && Control->ParentForm() == this && Control->IsShown() && Control->Enabled())
+        ControlPressed(Control);
+}
+
+void TForm::HostSetControlValue(TControl* Control, float Value)
+{
+    auto* TrackBar = dynamic_cast<TTrackBar*>(Control);
+    if (TrackBar && TrackBar->ParentForm() == this && TrackBar->IsShown() && TrackBar->Enabled())
+        TrackBar->UserSetValue(Value);
+}
+
 void TForm::ForgetControl(TControl* Control)
 {
+    if (FFocused == Control)
+        FFocused = nullptr;
     if (FPressed == Control)
         FPressed = nullptr;
     if (FHovered == Control)

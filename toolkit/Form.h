@@ -9,6 +9,8 @@
 // - on release the control under the pointer gets Click, if it received the press with the primary
 //   button and the press was not the second of a double click, and then MouseUp, even if Click
 //   hid it.
+// It also keeps the keyboard focus among the controls (the form's key handler moves it) and tells
+// the window what assistive technologies see change.
 
 #include "platform/Types.h"
 #include "toolkit/Component.h"
@@ -80,8 +82,38 @@ public:
     void Invalidate(TRectF const& Area);
     IWindowHost& Host() { return *FHost; }
 
+    // --- keyboard focus ---
+    // The shown, enabled controls with TabStop, ordered by TabOrder (equal orders in scene order).
+    std::vector<TControl*> TabStops() const;
+    // The control with the keyboard focus while it is a tab stop; nullptr when none is focused or
+    // the focused control has been hidden or disabled since.
+    TControl* Focused() const;
+    void SetFocused(TControl* Control);
+    // Moves the focus to the next tab stop (the previous one with Backward), round the end; from
+    // no focus, or from a control that is no longer a stop, to the first stop after (before) its
+    // place. Returns the focused control, nullptr when there is no stop.
+    TControl* FocusNext(bool Backward);
+    // Whether the focused control is marked for the eye: shown by keyboard use, hidden again by
+    // any pointer press.
+    bool FocusRingVisible() const { return FFocusRingVisible; }
+    void SetFocusRingVisible(bool Value);
+
+    // --- assistive technologies ---
+    // The shown controls with an accessible role, in the order TabStops uses.
+    std::vector<TControl*> AccessibleControls() const;
+    // The topmost of them (as drawn) whose drawn rectangle holds the point; nullptr for none.
+    TControl* AccessibleControlAt(float X, float Y) const;
+    // A control pressed from the keyboard or by an assistive technology; the base activates it
+    // (TControl::Activate). A form whose commands need more around such a press overrides it.
+    virtual void ControlPressed(TControl* Control);
+    // Used by TControl: tells the window.
+    void ControlAccessibilityChanged(TControl& Control, TAccessibleChange Change);
+
     // Called by the window host.
     void HostResized();
+    // An assistive technology pressed Control, or set a slider's value.
+    void HostControlPressed(TControl* Control);
+    void HostSetControlValue(TControl* Control, float Value);
     void HostKeyDown(std::uint16_t Key, char32_t KeyChar, TShiftState Shift);
     void HostCloseRequested();
     void HostMouseDown(float X, float Y, TMouseButton Button, TShiftState Shift);
@@ -116,6 +148,9 @@ private:
     TMouseButton FPressButton = TMouseButton::Left;
     bool FPressWasDouble = false;
     bool FClosed = false;
+    // The focused control as last set; Focused() checks that it is still a tab stop.
+    TControl* FFocused = nullptr;
+    bool FFocusRingVisible = false;
 };
 
 } // namespace Zelvane

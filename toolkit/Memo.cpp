@@ -7,6 +7,18 @@ namespace Zelvane {
 TMemo::TMemo(TComponent* Owner)
     : TControl(Owner)
 {
+    AccessibleRole = TAccessibleRole::Text;
+}
+
+std::string TMemo::AccessibleText() const
+{
+    std::string Text;
+    for (std::size_t Index = 0; Index < Lines.size(); ++Index) {
+        if (Index > 0)
+            Text += '\n';
+        Text += Lines[Index];
+    }
+    return Text;
 }
 
 void TMemo::SetWordWrap(bool Value)

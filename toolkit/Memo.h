@@ -27,6 +27,8 @@ public:
     void SetScrollLimit(float Limit);
     // A positive delta (wheel turned away from the user) scrolls towards the first line.
     void MouseWheel(float Delta) override;
+    // The lines, each ended by a line break but the last.
+    std::string AccessibleText() const override;
 
 private:
     bool FWordWrap = false;

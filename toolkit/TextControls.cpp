@@ -4,14 +4,20 @@ namespace Zelvane {
 
 void TText::SetText(std::string const& Value)
 {
+    bool const Changed = FText != Value;
     FText = Value;
     Repaint();
+    if (Changed)
+        AccessibilityChanged(TAccessibleChange::Text);
 }
 
 void TPresentedTextControl::SetText(std::string const& Value)
 {
+    bool const Changed = FText != Value;
     FText = Value;
     Repaint();
+    if (Changed)
+        AccessibilityChanged(TAccessibleChange::Text);
 }
 
 // A label is read, not pressed: presses fall through to what lies below it.
@@ -19,11 +25,14 @@ TLabel::TLabel(TComponent* Owner)
     : TPresentedTextControl(Owner)
 {
     SetHitTest(false);
+    AccessibleRole = TAccessibleRole::Label;
 }
 
 TButton::TButton(TComponent* Owner)
     : TPresentedTextControl(Owner)
 {
+    AccessibleRole = TAccessibleRole::Button;
+    TabStop = true;
 }
 
 void TButton::MouseDown(TMouseButton Button, TShiftState Shift, float FormX, float FormY)

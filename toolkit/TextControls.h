@@ -31,6 +31,7 @@ public:
     using TControl::TControl;
     std::string const& Text() const { return FText; }
     void SetText(std::string const& Value);
+    std::string AccessibleText() const override { return FText; }
 
 private:
     std::string FText;
@@ -44,6 +45,7 @@ public:
     void SetText(std::string const& Value);
     TStyledSettings StyledSettings;
     TTextSettings TextSettings;
+    std::string AccessibleText() const override { return FText; }
 
 private:
     std::string FText;

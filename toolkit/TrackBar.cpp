@@ -2,12 +2,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace Zelvane {
 
 TTrackBar::TTrackBar(TComponent* Owner)
     : TControl(Owner)
 {
+    AccessibleRole = TAccessibleRole::Slider;
+    TabStop = true;
+}
+
+std::string TTrackBar::AccessibleText() const
+{
+    if (ValueLabel != nullptr)
+        return ValueLabel->AccessibleText();
+    std::string Number = std::to_string(FValue);
+    // Without the zeros std::to_string pads with, and without a bare point.
+    Number.erase(Number.find_last_not_of('0') + 1);
+    if (!Number.empty() && Number.back() == '.')
+        Number.pop_back();
+    return Number;
 }
 
 void TTrackBar::SetMin(float Value)
@@ -33,6 +48,40 @@ void TTrackBar::SetValue(float Value)
     Move(std::clamp(Value, FMin, FMax), false);
 }
 
+void TTrackBar::UserSetValue(float Value)
+{
+    if (Enabled())
+        Move(std::clamp(Value, FMin, FMax), false);
+}
+
+bool TTrackBar::KeyDown(std::uint16_t Key, TShiftState)
+{
+    switch (Key) {
+    case VkLeft:
+    case VkDown:
+        UserSetValue(FValue - LineSize);
+        return true;
+    case VkRight:
+    case VkUp:
+        UserSetValue(FValue + LineSize);
+        return true;
+    case VkPageDown:
+        UserSetValue(FValue - PageSize);
+        return true;
+    case VkPageUp:
+        UserSetValue(FValue + PageSize);
+        return true;
+    case VkHome:
+        UserSetValue(FMin);
+        return true;
+    case VkEnd:
+        UserSetValue(FMax);
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Code changes raise both events at once; a user's drag raises OnTracking while it moves and,
 // with Tracking off, OnChange only at the release (see MouseUp).
 void TTrackBar::Move(float NewValue, bool FromUser)
@@ -41,6 +90,7 @@ void TTrackBar::Move(float NewValue, bool FromUser)
         return;
     FValue = NewValue;
     Repaint();
+    AccessibilityChanged(TAccessibleChange::Value);
     if (OnTracking)
         OnTracking(this);
     if ((!FromUser || Tracking) && OnChange)

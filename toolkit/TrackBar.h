@@ -20,6 +20,21 @@ public:
     void SetMin(float Value);
     void SetMax(float Value);
     void SetValue(float Value);
+    // A change made by the user from the keyboard or through an assistive technology: clamped to
+    // the range, and raising OnTracking and OnChange as a finished drag does.
+    void UserSetValue(float Value);
+    // The keyboard's steps: the arrow keys move by LineSize, Page Up and Page Down by PageSize,
+    // Home and End to Min and Max. Right, Up and Page Up raise the value.
+    float LineSize = 1;
+    float PageSize = 5;
+    // Arrows, Page Up/Down, Home and End move the value as the user's change.
+    bool KeyDown(std::uint16_t Key, TShiftState Shift) override;
+    // The control whose text says what the value stands for (a label beside the slider): its text
+    // is the value as assistive technologies read it. Without one, the number.
+    TControl* ValueLabel = nullptr;
+    std::string AccessibleText() const override;
+    // A slider has no press.
+    void Activate() override { }
     bool Tracking = true;
     TOrientation Orientation = TOrientation::Horizontal;
 

@@ -48,6 +48,23 @@ public:
         FRepaintAreas.push_back(Area);
     }
     void SetCursor(TCursor Cursor) override { FCursor = Cursor; }
+    struct TAccessibilityEvent {
+        TControl const* Control;
+        TAccessibleChange Change;
+    };
+    void ControlChanged(TControl& Control, TAccessibleChange Change) override
+    {
+        FAccessibilityEvents.push_back({ &Control, Change });
+    }
+    void FocusChanged(TControl* Focused) override { FFocusEvents.push_back(Focused); }
+    // What the form told assistive technologies, in order.
+    std::vector<TAccessibilityEvent> const& AccessibilityEvents() const { return FAccessibilityEvents; }
+    std::vector<TControl const*> const& FocusEvents() const { return FFocusEvents; }
+    void ClearAccessibilityEvents()
+    {
+        FAccessibilityEvents.clear();
+        FFocusEvents.clear();
+    }
 
     // A user maximising or restoring with the caption buttons, or dragging the frame.
     void UserSetState(TWindowState State) { SetWindowState(State); }
@@ -85,6 +102,8 @@ private:
     std::vector<std::optional<TRectF>> FRepaintAreas;
     TCursor FCursor = TCursor::Default;
     double FPixelRatio = 1;
+    std::vector<TAccessibilityEvent> FAccessibilityEvents;
+    std::vector<TControl const*> FFocusEvents;
 };
 
 } // namespace Zelvane

@@ -111,6 +111,25 @@ void TQtScenePainter::Paint(TForm& Form, QRegion const& Region)
     QRectF const Bounds = Region.boundingRect();
     for (TControl* Control : Form.Controls())
         PaintControl(*Control, 1.0, Bounds);
+    if (Form.FocusRingVisible())
+        if (TControl const* Focused = Form.Focused())
+            PaintFocusRing(*Focused);
+}
+
+void TQtScenePainter::PaintFocusRing(TControl const& Control)
+{
+    // Just outside the control, but inside the window (the picture fills all of it).
+    QRectF const Window = QRectF(FWidget.rect()).adjusted(1, 1, -1, -1);
+    QRectF const Ring = AreaOf(Control).adjusted(-3, -3, 3, 3).intersected(Window);
+    if (Ring.isEmpty())
+        return;
+    FPainter.save();
+    FPainter.setOpacity(1.0);
+    FPainter.setRenderHint(QPainter::Antialiasing, true);
+    FPainter.setPen(QPen(FWidget.palette().color(QPalette::Highlight), 2));
+    FPainter.setBrush(Qt::NoBrush);
+    FPainter.drawRoundedRect(Ring, 4, 4);
+    FPainter.restore();
 }
 
 void TQtScenePainter::PaintControl(TControl& Control, qreal ParentOpacity, QRectF const& Bounds)

@@ -49,6 +49,8 @@ private:
     void PaintButton(TButton const& Button, QRectF const& Area);
     void PaintTrackBar(TTrackBar const& TrackBar, QRectF const& Area);
     void PaintMemo(TMemo& Memo, QRectF const& Area);
+    // The keyboard focus: a ring in the style's highlight colour around the focused control.
+    void PaintFocusRing(TControl const& Control);
     // Draws Brush's bitmap into Area as its wrap mode says.
     void PaintBitmapFill(TBrush const& Brush, QRectF const& Area);
     // The window's font, with the control's own size when the style does not decide it.

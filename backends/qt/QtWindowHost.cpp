@@ -1,5 +1,6 @@
 #include "backends/qt/QtWindowHost.h"
 
+#include "backends/qt/QtAccessibility.h"
 #include "backends/qt/QtInput.h"
 #include "backends/qt/QtPlatform.h"
 #include "backends/qt/QtScenePainter.h"
@@ -14,6 +15,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimerEvent>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -48,14 +50,19 @@ Qt::WindowStates StateForBorder(Qt::WindowStates State, bool Frameless)
 TQtWindowHost::TQtWindowHost(TQtPlatform& Platform, TForm& Form)
     : FPlatform(Platform)
     , FForm(Form)
+    , FAccessibleScene(std::make_unique<TQtAccessibleScene>(Platform, *this, Form))
 {
+    InstallAccessibleWindowFactory();
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     // paintEvent covers every pixel itself, so Qt need not erase first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-TQtWindowHost::~TQtWindowHost() = default;
+TQtWindowHost::~TQtWindowHost()
+{
+    FAccessibleScene.reset();
+}
 
 void TQtWindowHost::SetCaption(std::string const& Caption)
 {
@@ -333,6 +340,37 @@ void TQtWindowHost::resizeEvent(QResizeEvent* /*Event*/)
     ++FResizeCount;
     FLaidOutRatio = devicePixelRatioF();
     FPlatform.Guard([this] { FForm.HostResized(); });
+}
+
+void TQtWindowHost::ControlChanged(TControl& Control, TAccessibleChange Change)
+{
+    if (FAccessibleScene)
+        FAccessibleScene->Changed(Control, Change);
+}
+
+void TQtWindowHost::FocusChanged(TControl* Focused)
+{
+    if (FAccessibleScene)
+        FAccessibleScene->FocusChanged(Focused);
+}
+
+bool TQtWindowHost::event(QEvent* Event)
+{
+    if (Event->type() != QEvent::ToolTip)
+        return QWidget::event(Event);
+    auto* Help = static_cast<QHelpEvent*>(Event);
+    TControl const* Under
+        = FForm.ControlAt(static_cast<float>(Help->pos().x()), static_cast<float>(Help->pos().y()));
+    if (Under != nullptr && !Under->Hint.empty()) {
+        TRectF const Area = Under->AbsoluteRect();
+        QRect const Rect(QPoint(static_cast<int>(Area.Left), static_cast<int>(Area.Top)),
+            QSize(static_cast<int>(Area.Width()), static_cast<int>(Area.Height())));
+        QToolTip::showText(Help->globalPos(), QString::fromStdString(Under->Hint), this, Rect);
+    } else {
+        QToolTip::hideText();
+        Event->ignore();
+    }
+    return true;
 }
 
 void TQtWindowHost::keyPressEvent(QKeyEvent* Event)

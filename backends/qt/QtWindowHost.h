@@ -8,10 +8,13 @@
 #include <QMargins>
 #include <QWidget>
 
+#include <memory>
+
 namespace Zelvane {
 
 class TForm;
 class TQtPlatform;
+class TQtAccessibleScene;
 
 class TQtWindowHost final : public QWidget, public IWindowHost {
 public:
@@ -43,8 +46,18 @@ public:
     void Invalidate() override { update(); }
     void Invalidate(TRectF const& Area) override;
     void SetCursor(TCursor Cursor) override;
+    void ControlChanged(TControl& Control, TAccessibleChange Change) override;
+    void FocusChanged(TControl* Focused) override;
+
+    // The controls' interfaces for assistive technologies; none once the window is being destroyed
+    // (the form's controls are gone by then).
+    TQtAccessibleScene* AccessibleScene() const { return FAccessibleScene.get(); }
 
 protected:
+    // Tooltips: the hint of the control under the pointer.
+    bool event(QEvent* Event) override;
+    // Tab and Shift+Tab are the form's keys, not Qt's focus chain.
+    bool focusNextPrevChild(bool) override { return false; }
     void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
@@ -82,6 +95,7 @@ private:
 
     TQtPlatform& FPlatform;
     TForm& FForm;
+    std::unique_ptr<TQtAccessibleScene> FAccessibleScene;
     TBorderStyle FBorderStyle = TBorderStyle::Sizeable;
     QMargins FKnownFrame;
     // Written by the outer-size getters, which answer from DefaultFrame before the frame is known.

@@ -1,0 +1,159 @@
+// The form's scene through Qt's accessibility, in the real Qt window on Qt's offscreen platform:
+// the window's interface lists the shown controls with their names, roles and states; a press
+// through the action interface runs the command; the slider's value interface moves it and its
+// text is the label's; the about text is readable; the controls' interfaces go with the window.
+// (Qt's offscreen platform has no accessibility bridge, so no event is sent here: the end-to-end
+// test tests/e2e/accessibility.sh hears them through AT-SPI.)
+
+#include "tests/qt/QtWindowTesting.h"
+
+#include "tests/form/FormFixture.h"
+
+#include <QAccessible>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace Zelvane {
+namespace {
+
+class QtAccessibility : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        unsetenv("QT_SCALE_FACTOR");
+        Window = std::make_unique<TQtFormWindow>(WebcamModes());
+        ASSERT_TRUE(Window->Show(640, 480));
+        // Presses in the first half second after start are not taken.
+        RunUntil([this] {
+            return Window->Form->PressGapStopwatch.ElapsedMilliseconds() >= 500
+                || !Window->Form->PressGapStopwatch.IsRunning();
+        });
+    }
+    void TearDown() override { Window.reset(); }
+
+    QAccessibleInterface* Root() { return QAccessible::queryAccessibleInterface(Window->Window); }
+    // Role name pairs of the window's children, in order.
+    std::vector<std::string> Children()
+    {
+        std::vector<std::string> Names;
+        QAccessibleInterface* Window = Root();
+        for (int Index = 0; Index < Window->childCount(); ++Index) {
+            QAccessibleInterface* Child = Window->child(Index);
+            EXPECT_EQ(Window->indexOfChild(Child), Index);
+            EXPECT_EQ(Child->parent(), Window);
+            Names.push_back(
+                std::to_string(Child->role()) + " " + Child->text(QAccessible::Name).toStdString());
+        }
+        return Names;
+    }
+    QAccessibleInterface* Child(char const* Name)
+    {
+        QAccessibleInterface* Window = Root();
+        for (int Index = 0; Index < Window->childCount(); ++Index)
+            if (Window->child(Index)->text(QAccessible::Name) == QLatin1String(Name))
+                return Window->child(Index);
+        ADD_FAILURE() << "no child " << Name;
+        return nullptr;
+    }
+    static std::string Entry(QAccessible::Role Role, char const* Name)
+    {
+        return std::to_string(Role) + " " + Name;
+    }
+
+    std::unique_ptr<TQtFormWindow> Window;
+};
+
+TEST_F(QtAccessibility, TheWindowListsWhatIsShownAndAPressRunsTheCommand)
+{
+    QAccessibleInterface* Root = this->Root();
+    ASSERT_NE(Root, nullptr);
+    EXPECT_EQ(Root->role(), QAccessible::Window);
+    EXPECT_EQ(Root->text(QAccessible::Name), "Zelvane");
+    EXPECT_EQ(Children(),
+        (std::vector<std::string> {
+            Entry(QAccessible::PushButton, "Camera"), Entry(QAccessible::Graphic, "Camera picture") }));
+    QAccessibleInterface* Camera = Child("Camera");
+    ASSERT_NE(Camera, nullptr);
+    EXPECT_EQ(Camera->text(QAccessible::Description), "Starts or stops the camera");
+    EXPECT_EQ(Camera->text(QAccessible::Help), "Camera");
+    EXPECT_TRUE(Camera->state().checkable);
+    EXPECT_FALSE(Camera->state().checked);
+    EXPECT_TRUE(Camera->state().focusable);
+    // Its place on screen is the icon's.
+    TRectF const Icon = Window->Form->CameraIconRectangle->AbsoluteRect();
+    EXPECT_EQ(Camera->rect().topLeft(), Window->Window->mapToGlobal(QPoint(int(Icon.Left), int(Icon.Top))));
+
+    QAccessibleActionInterface* Actions = Camera->actionInterface();
+    ASSERT_NE(Actions, nullptr);
+    ASSERT_EQ(Actions->actionNames(), QStringList { QAccessibleActionInterface::pressAction() });
+    Actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(Window->Form->CameraComponent->Active());
+    EXPECT_TRUE(Camera->state().checked);
+    EXPECT_EQ(Child("Camera picture")->text(QAccessible::Description), "Snake view, camera running");
+    // The toolbar came up, in its order on screen.
+    EXPECT_EQ(Children(),
+        (std::vector<std::string> { Entry(QAccessible::PushButton, "Front or back camera"),
+            Entry(QAccessible::PushButton, "Camera"), Entry(QAccessible::PushButton, "Capture mode"),
+            Entry(QAccessible::PushButton, "Snake view"), Entry(QAccessible::PushButton, "About Zelvane"),
+            Entry(QAccessible::Graphic, "Camera picture") }));
+    // The point over the icon is the icon.
+    QPoint const Centre = Camera->rect().center();
+    EXPECT_EQ(Root->childAt(Centre.x(), Centre.y()), Camera);
+}
+
+TEST_F(QtAccessibility, TheSlidersValueIsSetThroughItsInterfaceAndReadAsTheLabel)
+{
+    Child("Camera picture")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    Child("Capture mode")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(Window->Form->CameraResolutionsLabel->Visible());
+    QAccessibleInterface* Slider = Child("Capture mode");
+    ASSERT_NE(Slider, nullptr);
+    EXPECT_EQ(Slider->role(), QAccessible::Slider);
+    QAccessibleValueInterface* Value = Slider->valueInterface();
+    ASSERT_NE(Value, nullptr);
+    Value->setCurrentValue(Value->maximumValue());
+    EXPECT_EQ(Value->currentValue().toFloat(), Window->Form->CameraResolutionsTrackBar->Max());
+    std::string const Label = Window->Form->CameraResolutionsLabel->Text();
+    EXPECT_EQ(Label, "Camera width = 1920, height = 1080");
+    EXPECT_EQ(Slider->text(QAccessible::Value).toStdString(), Label);
+    ASSERT_NE(Slider->textInterface(), nullptr);
+    EXPECT_EQ(
+        Slider->textInterface()->text(0, Slider->textInterface()->characterCount()).toStdString(), Label);
+    // The label is named by its text.
+    EXPECT_NE(Child(Label.c_str()), nullptr);
+    // The slider's actions step it.
+    Slider->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_EQ(Window->Form->CameraResolutionsLabel->Text(), "Camera width = 1280, height = 720");
+    Child("OK")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(Window->Form->CameraResolutionsLabel->Visible());
+    EXPECT_EQ(Window->Camera->CaptureSetting().Width, 1280);
+}
+
+TEST_F(QtAccessibility, TheAboutTextIsReadable)
+{
+    Child("Camera picture")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    Child("About Zelvane")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QAccessibleInterface* About = Child("About Zelvane");
+    ASSERT_NE(About, nullptr);
+    EXPECT_EQ(About->role(), QAccessible::EditableText);
+    EXPECT_TRUE(About->state().readOnly);
+    QAccessibleTextInterface* Text = About->textInterface();
+    ASSERT_NE(Text, nullptr);
+    QString const All = Text->text(0, Text->characterCount());
+    EXPECT_TRUE(All.startsWith("Zelvane v.1.0\n"));
+    EXPECT_TRUE(All.contains("Press Esc to exit program."));
+}
+
+TEST_F(QtAccessibility, TheControlsInterfacesGoWithTheWindow)
+{
+    QAccessible::Id const Camera = QAccessible::uniqueId(Child("Camera"));
+    ASSERT_NE(QAccessible::accessibleInterface(Camera), nullptr);
+    Window.reset();
+    EXPECT_EQ(QAccessible::accessibleInterface(Camera), nullptr);
+}
+
+} // namespace
+} // namespace Zelvane
