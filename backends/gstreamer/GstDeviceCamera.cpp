@@ -4,6 +4,7 @@
 #include "platform/CameraDeviceChoice.h"
 
 #include <cstdio>
+#include <string_view>
 
 namespace Zelvane {
 
@@ -31,7 +32,16 @@ TGstElementRef TGstDeviceSource::CreateElement(TVideoCaptureSetting const& /*Set
     if (Device == nullptr) {
         return nullptr;
     }
-    return AdoptFloating(gst_device_create_element(Device->Device.get(), nullptr));
+    TGstElementRef Element = AdoptFloating(gst_device_create_element(Device->Device.get(), nullptr));
+    // PipeWire's source sends frames out in the stream's own memory, which goes when the stream is
+    // disconnected (its node removed, or a new negotiation, which pipewiresrc 0.3.65 makes by
+    // disconnecting and connecting again) even while a frame is still being converted or shown:
+    // a copy of each frame lives for as long as it is held.
+    GstElementFactory* Factory = Element ? gst_element_get_factory(Element.get()) : nullptr;
+    if (Factory != nullptr && std::string_view(GST_OBJECT_NAME(Factory)) == "pipewiresrc") {
+        g_object_set(Element.get(), "always-copy", TRUE, nullptr);
+    }
+    return Element;
 }
 
 void TGstDeviceSource::ListDevices()
