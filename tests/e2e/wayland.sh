@@ -64,8 +64,13 @@ StopWeston() {
 }
 
 # StartWaylandApp: the program on WAYLAND_DISPLAY, with no X server to fall back to.
+# No leak check here: Qt's Wayland client loads Mesa's software driver for EGL (swrast_dri.so),
+# which keeps a block past eglTerminate and is unloaded before the check, so the report cannot
+# name its module and no suppression can match it. Every other test runs the same program with
+# the leak check (under X11, and the form, Qt window and camera tests).
 StartWaylandApp() {
     env -u DISPLAY LSAN_OPTIONS="suppressions=$E2eDir/../lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
         ZELVANE_CAMERA=test QT_QPA_PLATFORM=wayland "$Program" >"$E2eWork/app.log" 2>&1 &
     E2eAppPid=$!
 }
@@ -200,7 +205,17 @@ sleep 1
 read -r WestonX WestonY < <(xwininfo -id "$WestonWindow" |
     sed -n 's/^ *Absolute upper-left [XY]: *//p' | paste -sd' ')
 ClientLeft=$(( ChangedX + 3 )) ClientTop=$(( ChangedY + 30 ))
-xdotool mousemove --sync $(( WestonX + ClientLeft + 320 )) $(( WestonY + ClientTop + 192 )) click 1
+# Weston takes the pointer's first motion into its window late: a click sent with the move can
+# reach it while its pointer is still at the output's corner, on the panel's terminal launcher. So
+# the pointer is moved in, moved again once weston has it, and clicked only then.
+ClickAt() {
+    xdotool mousemove --sync "$1" "$2"
+    sleep 0.3
+    xdotool mousemove --sync "$(( $1 + 1 ))" "$2" mousemove --sync "$1" "$2"
+    sleep 0.3
+    xdotool click 1
+}
+ClickAt $(( WestonX + ClientLeft + 320 )) $(( WestonY + ClientTop + 192 ))
 # LitShare SHOT: the share of the lower half of the client area (away from the icon) above 8 % grey.
 LitShare() {
     convert "$E2eShots/$1.png" -crop "600x200+$(( ClientLeft + 20 ))+$(( ClientTop + 260 ))" +repage \
