@@ -100,10 +100,14 @@ void TZelvaneMainForm::FormResize(TObject*)
     LayoutControls();
 }
 
-void TZelvaneMainForm::FormKeyDown(TObject*, std::uint16_t& Key, char32_t&, TShiftState)
+void TZelvaneMainForm::FormKeyDown(TObject*, std::uint16_t& Key, char32_t&, TShiftState Shift)
 {
     if (Key == VkEscape) {
         Close();
+        return;
+    }
+    if (Key == 'S' && Shift.Ctrl && !Shift.Alt) {
+        SavePicture();
         return;
     }
     if (Key != VkReturn)

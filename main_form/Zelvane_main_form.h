@@ -105,6 +105,13 @@ public:
     void GetCameraRectSize();
     // The per-frame pass; runs on the main thread.
     void GetImageFromCamera();
+    // Ctrl+S: saves the picture shown, at the camera's size, as a PNG file in the user's pictures
+    // folder (vision/SavePicture). One line on standard output says where it went, or that there
+    // is no picture yet; one line on standard error says why it could not be saved.
+    void SavePicture();
+    // The picture the output shows, at the camera's size: the motion picture or the camera
+    // picture (mirrored as shown) of the last frame drawn; nullptr before the first frame.
+    TBitmap const* PictureShown() const;
     void FlipFromCameraBitmap();
     // Rebuilds the catalogue of capture modes and applies the default or the custom one.
     void GetCameraAllResolutions();
@@ -150,6 +157,11 @@ public:
     std::unique_ptr<TBitmap> PreviousBitmap;
     std::unique_ptr<TBitmap> MotionBitmap;
     bool FirstFrame = false;
+    // Which bitmap holds the picture the output shows: none before a frame is drawn, then the
+    // motion picture (snake view) or the camera picture (plain view; after the pass it is in
+    // PreviousBitmap). Set by the frame pass, so it follows what was drawn, not the eye icon.
+    enum class TShownPicture { None, Motion, Camera };
+    TShownPicture ShownPicture = TShownPicture::None;
     bool FrontCamera = false;
     double CaptionHeight = 0;
     std::int32_t Landscape = 0;

@@ -141,4 +141,9 @@ bool THeadlessPlatform::DecodeImage(std::vector<std::byte> const& Data, TBitmap&
     return FResources && FResources->DecodeImage(Data, Bitmap);
 }
 
+bool THeadlessPlatform::EncodePng(TBitmap const& Bitmap, std::vector<std::byte>& Data)
+{
+    return FResources && FResources->EncodePng(Bitmap, Data);
+}
+
 } // namespace Zelvane

@@ -65,6 +65,9 @@ public:
     std::function<std::unique_ptr<ICameraBackend>()> CameraFactory;
     // The last camera backend made, if it is a TFakeCamera (it lives as long as its component).
     TFakeCamera* LastCamera() const { return FLastCamera; }
+    // Where saved pictures go (PicturesFolder) and the wall clock's time (WallClockSeconds).
+    std::filesystem::path PicturesFolderPath;
+    std::int64_t WallClock = 1'800'000'000;
     // The message of every error box shown, in order.
     std::vector<std::string> ErrorBoxes;
 
@@ -77,6 +80,9 @@ public:
     std::unique_ptr<ICameraBackend> CreateCameraBackend() override;
     std::optional<std::vector<std::byte>> ReadResource(std::string const& Path) override;
     bool DecodeImage(std::vector<std::byte> const& Data, TBitmap& Bitmap) override;
+    bool EncodePng(TBitmap const& Bitmap, std::vector<std::byte>& Data) override;
+    std::filesystem::path PicturesFolder() override { return PicturesFolderPath; }
+    std::int64_t WallClockSeconds() const override { return WallClock; }
     std::int32_t CaptionHeight() const override { return CaptionHeightValue; }
     std::int32_t BorderlessMaximizedWidthShortfall() const override { return WidthShortfallValue; }
     // Runs posted calls until Quit(); timers do not run by themselves (use AdvanceMilliseconds).
