@@ -7,13 +7,15 @@
 
 namespace Zelvane {
 
-int RunZelvane()
+int RunZelvane(TOptions const& Options)
 {
     // The form and its camera go with the application object, before the platform does.
     TApplication App;
     try {
         App.Initialize();
         App.CreateForm(ZelvaneMainForm);
+        if (Options.VirtualCamera)
+            ZelvaneMainForm->ShareAsCamera(true);
         App.Run();
     } catch (std::exception const& Error) {
         App.ShowException(Error);

@@ -110,6 +110,10 @@ void TZelvaneMainForm::FormKeyDown(TObject*, std::uint16_t& Key, char32_t&, TShi
         SavePicture();
         return;
     }
+    if (Key == 'V' && !Shift.Ctrl && !Shift.Alt) {
+        ShareAsCamera(!SharedCamera);
+        return;
+    }
     if (Key != VkReturn)
         return;
     if (WindowState() == TWindowState::Maximized) {

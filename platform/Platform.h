@@ -21,6 +21,7 @@ class TBitmap;
 class TForm;
 class TTimer;
 class ICameraBackend;
+class IVirtualCamera;
 class IWindowHost;
 
 // Monotonic time.
@@ -70,6 +71,9 @@ public:
     virtual std::unique_ptr<IWindowHost> CreateWindowHost(TForm& Form) = 0;
     // The camera implementation for a new camera component.
     virtual std::unique_ptr<ICameraBackend> CreateCameraBackend() = 0;
+    // A camera other programs can use, showing what the window shows; nullptr where the platform
+    // offers none.
+    virtual std::unique_ptr<IVirtualCamera> CreateVirtualCamera() = 0;
 
     // An embedded resource by path (for example "ZelvaneMainForm.form", "icons/settings.png").
     virtual std::optional<std::vector<std::byte>> ReadResource(std::string const& Path) = 0;

@@ -77,6 +77,8 @@ void TZelvaneMainForm::GetImageFromCamera()
     // two buffers are exchanged rather than copied.
     PreviousBitmap->Swap(*CameraBitmap);
     ShownPicture = SnakeVision ? TShownPicture::Motion : TShownPicture::Camera;
+    if (SharedCamera)
+        SendToSharedCamera();
 }
 
 TBitmap const* TZelvaneMainForm::PictureShown() const

@@ -4,6 +4,7 @@
 #include "backends/qt/QtWindowHost.h"
 #include "platform/CameraBackend.h"
 #include "platform/PictureFile.h"
+#include "platform/VirtualCamera.h"
 #include "toolkit/Timer.h"
 
 #include <QApplication>
@@ -103,6 +104,11 @@ std::optional<std::vector<std::byte>> TQtPlatform::ReadResource(std::string cons
 bool TQtPlatform::DecodeImage(std::vector<std::byte> const& Data, TBitmap& Bitmap)
 {
     return DecodeQtImage(Data, Bitmap);
+}
+
+std::unique_ptr<IVirtualCamera> TQtPlatform::CreateVirtualCamera()
+{
+    return VirtualCameraFactory ? VirtualCameraFactory() : nullptr;
 }
 
 bool TQtPlatform::EncodePng(TBitmap const& Bitmap, std::vector<std::byte>& Data)

@@ -38,6 +38,9 @@ public:
     // CameraFactory's camera; whoever composes the program chooses the camera backend.
     std::unique_ptr<ICameraBackend> CreateCameraBackend() override;
     std::function<std::unique_ptr<ICameraBackend>()> CameraFactory;
+    // VirtualCameraFactory's virtual camera; none without one.
+    std::unique_ptr<IVirtualCamera> CreateVirtualCamera() override;
+    std::function<std::unique_ptr<IVirtualCamera>()> VirtualCameraFactory;
     std::optional<std::vector<std::byte>> ReadResource(std::string const& Path) override;
     bool DecodeImage(std::vector<std::byte> const& Data, TBitmap& Bitmap) override;
     bool EncodePng(TBitmap const& Bitmap, std::vector<std::byte>& Data) override;
