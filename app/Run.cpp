@@ -1,6 +1,7 @@
 #include "app/Run.h"
 
 #include "main_form/Zelvane_main_form.h"
+#include "platform/Platform.h"
 #include "toolkit/Application.h"
 
 #include <stdexcept>
@@ -14,8 +15,12 @@ int RunZelvane(TOptions const& Options)
     try {
         App.Initialize();
         App.CreateForm(ZelvaneMainForm);
+        // The form is made when the application runs; the sharing starts with its event loop.
         if (Options.VirtualCamera)
-            ZelvaneMainForm->ShareAsCamera(true);
+            Platform().MainThread().Post([] {
+                if (ZelvaneMainForm)
+                    ZelvaneMainForm->ShareAsCamera(true);
+            });
         App.Run();
     } catch (std::exception const& Error) {
         App.ShowException(Error);

@@ -26,7 +26,6 @@ namespace Zelvane {
 
 namespace {
 
-constexpr GstClockTime StateTimeout = 5 * GST_SECOND;
 constexpr GstClockTime EosTimeout = GST_SECOND;
 
 // The first error on the bus, as one phrase; empty when there is none.
@@ -59,7 +58,7 @@ public:
         GstElement* Parsed = gst_parse_launch(
             "appsrc name=source is-live=true format=time do-timestamp=true block=false max-buffers=2 "
             "leaky-type=downstream ! videoconvert ! video/x-raw,format=I420 ! identity drop-allocation=true "
-            "! pipewiresink name=sink mode=provide sync=false client-name=Zelvane",
+            "! pipewiresink name=sink mode=provide sync=false async=false client-name=Zelvane",
             &RawError);
         TGErrorRef ParseError(RawError);
         if (!Parsed || ParseError) {
@@ -76,11 +75,9 @@ public:
         g_object_set(Sink.get(), "stream-properties", Properties.get(), nullptr);
         FSource.reset(gst_bin_get_by_name(GST_BIN(Pipeline.get()), "source"));
 
-        // pipewiresink connects to PipeWire on its way to READY: without PipeWire that fails here.
-        GstStateChangeReturn Change = gst_element_set_state(Pipeline.get(), GST_STATE_PLAYING);
-        if (Change == GST_STATE_CHANGE_ASYNC)
-            Change = gst_element_get_state(Pipeline.get(), nullptr, nullptr, StateTimeout);
-        if (Change == GST_STATE_CHANGE_FAILURE) {
+        // pipewiresink connects to PipeWire on its way to READY, within this call: without PipeWire
+        // it fails here. Nothing else is waited for: the node appears with the first picture's caps.
+        if (gst_element_set_state(Pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
             std::string const Cause = BusError(Pipeline.get());
             Error
                 = "PipeWire is not running or cannot be reached" + (Cause.empty() ? "" : " (" + Cause + ")");
