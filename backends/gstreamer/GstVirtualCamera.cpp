@@ -1,6 +1,7 @@
-// The picture as a PipeWire camera node: appsrc ! videoconvert ! I420 ! identity ! pipewiresink in
-// provide mode. The form pushes each picture into the appsrc; the conversion and the hand-over to
-// PipeWire run on GStreamer's streaming thread.
+// The picture as a PipeWire camera node: appsrc ! identity ! pipewiresink in provide mode. The
+// form hands each picture over on the main thread, converted to I420 straight into the buffer
+// (libyuv, one pass: no BGRA copy and no videoconvert); the hand-over to PipeWire runs on
+// GStreamer's streaming thread.
 //
 // - identity drop-allocation=true: pipewiresink of PipeWire 0.3.65 stops serving frames after its
 //   first consumer leaves when upstream allocates from its buffer pool; without the allocation
@@ -16,6 +17,7 @@
 #include "backends/gstreamer/GstInit.h"
 #include "backends/gstreamer/GstRef.h"
 #include "graphics/Bitmap.h"
+#include "graphics/BitmapToI420.h"
 
 #include <gst/app/gstappsrc.h>
 
@@ -57,17 +59,15 @@ public:
         GError* RawError = nullptr;
         GstElement* Parsed = gst_parse_launch(
             "appsrc name=source is-live=true format=time do-timestamp=true block=false max-buffers=2 "
-            "leaky-type=downstream ! videoconvert ! video/x-raw,format=I420 ! identity drop-allocation=true "
+            "leaky-type=downstream ! identity drop-allocation=true "
             "! pipewiresink name=sink mode=provide sync=false async=false client-name=Zelvane",
             &RawError);
+        TGstPipelineRef Pipeline(Parsed ? static_cast<GstElement*>(gst_object_ref_sink(Parsed)) : nullptr);
         TGErrorRef ParseError(RawError);
-        if (!Parsed || ParseError) {
-            if (Parsed)
-                gst_object_unref(Parsed);
+        if (!Pipeline || ParseError) {
             Error = std::string("the pipeline cannot be made: ") + (ParseError ? ParseError->message : "");
             return false;
         }
-        TGstPipelineRef Pipeline(Parsed);
         TGstElementRef Sink(gst_bin_get_by_name(GST_BIN(Pipeline.get()), "sink"));
         TGstStructureRef Properties(gst_structure_new("props", "node.name", G_TYPE_STRING, "Zelvane",
             "node.description", G_TYPE_STRING, "Zelvane snake view", "media.class", G_TYPE_STRING,
@@ -112,19 +112,27 @@ public:
             FWidth = Picture.Width();
             FHeight = Picture.Height();
             FRateNumerator = RateNumerator;
-            TGstCapsRef Caps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width",
+            TGstCapsRef Caps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", "width",
                 G_TYPE_INT, FWidth, "height", G_TYPE_INT, FHeight, "framerate", GST_TYPE_FRACTION,
-                FRateNumerator, 1000, "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
+                FRateNumerator, 1000, "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, "colorimetry",
+                G_TYPE_STRING, "bt601", nullptr));
+            gst_video_info_from_caps(&FInfo, Caps.get());
             gst_app_src_set_caps(GST_APP_SRC(FSource.get()), Caps.get());
         }
-        // The bitmap's rows are packed, four bytes a pixel: BGRx's own layout and stride.
-        gsize const Size = static_cast<gsize>(FWidth) * static_cast<gsize>(FHeight) * 4;
-        GstBuffer* Buffer = gst_buffer_new_allocate(nullptr, Size, nullptr);
+        TGstBufferRef Buffer(gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&FInfo), nullptr));
         if (!Buffer)
             return;
-        gst_buffer_fill(Buffer, 0, Picture.Bits(), Size);
-        // push_buffer takes the buffer's reference.
-        gst_app_src_push_buffer(GST_APP_SRC(FSource.get()), Buffer);
+        GstMapInfo Map;
+        if (!gst_buffer_map(Buffer.get(), &Map, GST_MAP_WRITE))
+            return;
+        auto Plane = [&](int Index) { return Map.data + GST_VIDEO_INFO_PLANE_OFFSET(&FInfo, Index); };
+        bool const Converted
+            = BitmapToI420(Picture, Plane(0), GST_VIDEO_INFO_PLANE_STRIDE(&FInfo, 0), Plane(1),
+                GST_VIDEO_INFO_PLANE_STRIDE(&FInfo, 1), Plane(2), GST_VIDEO_INFO_PLANE_STRIDE(&FInfo, 2));
+        gst_buffer_unmap(Buffer.get(), &Map);
+        if (Converted)
+            // push_buffer takes the buffer's reference.
+            gst_app_src_push_buffer(GST_APP_SRC(FSource.get()), Buffer.release());
     }
 
 private:
@@ -133,6 +141,8 @@ private:
     std::int32_t FWidth = 0;
     std::int32_t FHeight = 0;
     int FRateNumerator = 0;
+    // The layout of an I420 frame of the caps set.
+    GstVideoInfo FInfo {};
 };
 
 } // namespace
