@@ -50,12 +50,10 @@ public:
     bool Start(std::string& Error) override
     {
         EnsureGstInitialized();
-        TGstElementRef Probe(gst_element_factory_make("pipewiresink", nullptr));
-        if (!Probe) {
+        if (!AdoptFloating(gst_element_factory_make("pipewiresink", nullptr))) {
             Error = "GStreamer's PipeWire plugin (pipewiresink) is not installed";
             return false;
         }
-        Probe.reset();
         GError* RawError = nullptr;
         GstElement* Parsed = gst_parse_launch(
             "appsrc name=source is-live=true format=time do-timestamp=true block=false max-buffers=2 "

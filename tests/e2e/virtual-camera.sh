@@ -9,8 +9,9 @@
 #   "Zelvane snake view", media.class Video/Source, media.role Camera) is there at once.
 # - A client gets the snake picture (dark where still, lit where the ball moves) at the camera's
 #   size, and after a click on the eye icon the plain picture.
-# - Two clients at once both get their frames; a client that comes after others left gets its
-#   frames too (pipewiresink of PipeWire 0.3.65 stops serving after its first consumer leaves
+# - Two clients at once both get their frames, and the one that goes on after the other left
+#   keeps getting them while the window's picture keeps changing; a client that comes after others
+#   left gets its frames too (pipewiresink of PipeWire 0.3.65 stops serving after its first consumer leaves
 #   unless fed as the program does).
 # - Ctrl+S saves the picture in the pictures folder and says where.
 # - The camera stopped: black pictures keep coming.
@@ -249,14 +250,22 @@ PlainFrame "$(LastFrame plain)" || Fail "the client's picture after the eye icon
 Note "plain picture received: $Dark above 8% grey"
 ClickEyeIcon
 
-# Two clients at once, then a third after both left.
-StartClient first 60
+# Two clients at once; the one that leaves first disturbs neither the other nor the window; then a
+# third after both left.
+StartClient first 150
 First=$ClientPid
-StartClient second 60
+StartClient second 30
 Second=$ClientPid
-ClientEnds "$First" first 30
 ClientEnds "$Second" second 30
-Note "two clients at once: $(FrameCount first) and $(FrameCount second) frames"
+Shot vcam-after-one-left-1
+AfterSecond=$(FrameCount first)
+WaitFor 10 HasFrames first $(( AfterSecond + 15 )) ||
+    Fail "the first client got no more frames after the second left ($(FrameCount first) frames)"
+Shot vcam-after-one-left-2
+Changed=$(ChangedShare vcam-after-one-left-1 vcam-after-one-left-2)
+Above "$Changed" 0.0005 || Fail "the window's picture stopped changing after a client left ($Changed changed)"
+ClientEnds "$First" first 30
+Note "two clients at once: $(FrameCount first) and $(FrameCount second) frames; the first went on after the second left, and the window too ($Changed of it changed)"
 StartClient again 30
 ClientEnds "$ClientPid" again 30
 [ "$(FrameCount again)" -ge 30 ] || Fail "the client after others left got $(FrameCount again) frames"
