@@ -55,7 +55,7 @@ void TZelvaneMainForm::ShareAsCamera(bool Share)
     std::fflush(stdout);
     // Consumers get a picture at once: the one shown, or black before the first frame.
     SharedAtNs = 0;
-    if (TBitmap const* Picture = PictureShown(); Picture && CameraComponent->Active())
+    if (PictureShown() && CameraComponent->Active())
         SendToSharedCamera();
     else
         VirtualCameraTimerTimer(nullptr);
