@@ -127,7 +127,10 @@ StartClient() {
     local Count=()
     [ "$2" -gt 0 ] && Count=(num-buffers="$2")
     rm -f "$Frames/$1"-*.png
-    timeout 40 gst-launch-1.0 -q pipewiresrc target-object=Zelvane "${Count[@]}" \
+    # The client is a test tool, not the program: it gets every plugin of the system (pngenc,
+    # multifilesink), also where a test stage limits the program's plugins.
+    timeout 40 env -u GST_PLUGIN_SYSTEM_PATH_1_0 -u GST_PLUGIN_PATH_1_0 -u GST_REGISTRY_1_0 \
+        gst-launch-1.0 -q pipewiresrc target-object=Zelvane "${Count[@]}" \
         'stream-properties=props,node.dont-reconnect=true' \
         ! video/x-raw,format=I420 ! videoconvert ! pngenc ! multifilesink location="$Frames/$1-%04d.png" \
         >"$E2eWork/client-$1.log" 2>&1 &
