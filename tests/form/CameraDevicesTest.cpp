@@ -264,6 +264,13 @@ TEST_P(CameraComesBack, TheSameCameraKeepsItsModeAnotherTakesItsDefault)
     EXPECT_EQ(Form->CameraResolutionsLabel->Text(),
         "Camera width = " + std::to_string(GetParam().Expected.Width)
             + ", height = " + std::to_string(GetParam().Expected.Height));
+
+    // Found again: stopping and starting it with the icon no longer looks for cameras.
+    int const Listings = Camera->Listings;
+    ClickCameraIcon();
+    ClickCameraIcon();
+    EXPECT_TRUE(Active());
+    EXPECT_EQ(Camera->Listings, Listings);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CameraComesBack,
