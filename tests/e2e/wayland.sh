@@ -182,12 +182,13 @@ Note "weston (X11) on $WAYLAND_DISPLAY"
 weston-debug proto -o "$E2eWork/protocol.log" >/dev/null 2>&1 &
 DebugPid=$!
 # WestonWindowShown: whether weston's output window is mapped on the X server; sets WestonWindow.
+# With both cores busy weston took more than 10 s to map it once; the wait ends as soon as it is.
 WestonWindowShown() {
     WestonWindow=$(xdotool search --onlyvisible --class '^Weston' 2>/dev/null | head -n 1)
     [ -n "$WestonWindow" ]
 }
-WaitFor 10 WestonWindowShown ||
-    Fail "no weston window shown on the X server within 10 s; X windows of weston: $(xwininfo -root -tree |
+WaitFor 30 WestonWindowShown ||
+    Fail "no weston window shown on the X server within 30 s; X windows of weston: $(xwininfo -root -tree |
         grep -i weston || echo none); weston says: $(tail -n 5 "$E2eWork/weston-x11.log")"
 E2eWindow=$WestonWindow
 ShotWait 10 DesktopDrawn || Fail "weston's desktop shell did not draw the desktop within 10 s"
