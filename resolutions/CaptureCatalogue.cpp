@@ -95,6 +95,16 @@ void TZelvaneMainForm::SetCameraResolutionsTrackBarAndlabel()
             break;
         }
     }
+    // A camera without a 640 x 480 mode keeps the mode it has: the label names that one, not a
+    // mode of the camera before it.
+    if (Match < 0 && UseDefaultSetting) {
+        TVideoCaptureSetting const Kept = CameraComponent->GetCaptureSetting();
+        for (std::int32_t Index = 0; Index <= LastSettingIndex && Match < 0; ++Index) {
+            TVideoCaptureSetting const& Entry = UniqueSettings[static_cast<std::size_t>(Index)];
+            if (Entry.Width == Kept.Width && Entry.Height == Kept.Height)
+                Match = Index;
+        }
+    }
     if (Match < 0)
         return;
 
