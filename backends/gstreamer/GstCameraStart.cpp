@@ -35,6 +35,14 @@ void LinkDecodedPad(GstElement* /*Decoder*/, GstPad* Pad, gpointer Converter)
     }
 }
 
+// Drops the reconfigure requests that would reach the source (see Start).
+GstPadProbeReturn DropReconfigure(GstPad*, GstPadProbeInfo* Info, gpointer)
+{
+    GstEvent* Event = GST_PAD_PROBE_INFO_EVENT(Info);
+    return Event != nullptr && GST_EVENT_TYPE(Event) == GST_EVENT_RECONFIGURE ? GST_PAD_PROBE_DROP
+                                                                              : GST_PAD_PROBE_OK;
+}
+
 } // namespace
 
 bool TGstCamera::Start(TVideoCaptureSetting const& Setting, TGstSampleRef& First)
@@ -72,6 +80,13 @@ bool TGstCamera::Start(TVideoCaptureSetting const& Setting, TGstSampleRef& First
         FStartFailure = CameraFault::ModeRefused; // the source's caps exclude the mode
         return false;
     }
+    // The mode is fixed for the whole run, so the source never needs to negotiate again. PipeWire's
+    // source (0.3.65) answers a reconfigure request, which linking the decoder sends at every
+    // start, by disconnecting its stream and connecting again: two sessions per start, which wear
+    // out a node that loses buffers across sessions and pulled frames' memory away while they
+    // were read.
+    TGstPadRef ModeSink(gst_element_get_static_pad(ModeFilter.get(), "sink"));
+    gst_pad_add_probe(ModeSink.get(), GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, DropReconfigure, nullptr, nullptr);
     // The converter outlives the signal: both belong to the pipeline.
     g_signal_connect(Decoder.get(), "pad-added", G_CALLBACK(LinkDecodedPad), Converter.get());
     // JPEG frames are decoded with the fast integer IDCT: on the streaming thread the default one
