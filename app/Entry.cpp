@@ -2,7 +2,6 @@
 
 #include "app/Run.h"
 #include "backends/gstreamer/GstCameraFactory.h"
-#include "backends/gstreamer/GstVirtualCamera.h"
 #include "backends/qt/QtPlatformFactory.h"
 
 #include <cstdio>
@@ -32,13 +31,11 @@ int FMXmain(int Argc, char** Argv)
             stderr);
         return 2;
     }
-    // The program reads --virtual-camera alone; only its name goes on, to Qt.
-    TOptions const Options = ParseOptions(Argc, Argv);
+    // The program reads no command-line arguments; only its name goes on, to Qt.
     std::unique_ptr<IPlatform> Desktop = CreateQtPlatform(
-        Argc > 0 ? Argv[0] : nullptr, [] { return CreateGstCameraFor(std::getenv("ZELVANE_CAMERA")); },
-        [] { return CreateGstVirtualCamera(); });
+        Argc > 0 ? Argv[0] : nullptr, [] { return CreateGstCameraFor(std::getenv("ZELVANE_CAMERA")); });
     SetPlatform(Desktop.get());
-    int const Status = RunZelvane(Options);
+    int const Status = RunZelvane();
     SetPlatform(nullptr);
     return Status;
 }
