@@ -206,10 +206,13 @@ sleep 1
 read -r WestonX WestonY < <(xwininfo -id "$WestonWindow" |
     sed -n 's/^ *Absolute upper-left [XY]: *//p' | paste -sd' ')
 ClientLeft=$(( ChangedX + 3 )) ClientTop=$(( ChangedY + 30 ))
-# Weston takes the pointer's first motion into its window late: a click sent with the move can
-# reach it while its pointer is still at the output's corner, on the panel's terminal launcher. So
-# the pointer is moved in, moved again once weston has it, and clicked only then.
+# Weston follows the pointer only once it has entered its window: a pointer that was already over
+# the window when weston mapped it moves nowhere for weston, and a click lands at the output's
+# corner, on the panel's terminal launcher. So the pointer leaves the window first, comes in,
+# moves again once weston has it, and is clicked only then.
 ClickAt() {
+    xdotool mousemove --sync 1270 1010
+    sleep 0.3
     xdotool mousemove --sync "$1" "$2"
     sleep 0.3
     xdotool mousemove --sync "$(( $1 + 1 ))" "$2" mousemove --sync "$1" "$2"
