@@ -2,6 +2,7 @@
 
 #include "app/Run.h"
 #include "backends/gstreamer/GstCameraFactory.h"
+#include "backends/gstreamer/GstVirtualCamera.h"
 #include "backends/qt/QtPlatformFactory.h"
 
 #include <cstdio>
@@ -31,11 +32,13 @@ int FMXmain(int Argc, char** Argv)
             stderr);
         return 2;
     }
-    // The program reads no command-line arguments; only its name goes on, to Qt.
+    // The program reads --virtual-camera alone; only its name goes on, to Qt.
+    TOptions const Options = ParseOptions(Argc, Argv);
     std::unique_ptr<IPlatform> Desktop = CreateQtPlatform(
-        Argc > 0 ? Argv[0] : nullptr, [] { return CreateGstCameraFor(std::getenv("ZELVANE_CAMERA")); });
+        Argc > 0 ? Argv[0] : nullptr, [] { return CreateGstCameraFor(std::getenv("ZELVANE_CAMERA")); },
+        [] { return CreateGstVirtualCamera(); });
     SetPlatform(Desktop.get());
-    int const Status = RunZelvane();
+    int const Status = RunZelvane(Options);
     SetPlatform(nullptr);
     return Status;
 }

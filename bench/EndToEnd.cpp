@@ -8,6 +8,8 @@
 //   summary e2e <W>x<H>@<fps> <raw|jpeg> out=<W>x<H> shown_fps=<x> camera_fps=<y> shown_pct=<s>
 //     latency_ms_p50=<a> latency_ms_p99=<b> cpu_ms_per_frame=<c> cpu_pct=<p> source_cpu_pct=<q>
 //     net_cpu_pct=<p - q>
+// With --virtual-camera the form shares its picture as the PipeWire camera "Zelvane" in each case
+// (consumers, if any, are other processes: their time is not counted).
 // Before each summary a line splits the median latency into its stages: source to frame-ready
 // handler (decoding, the pipeline, the capture thread), the hand-off (conversion and the pass on
 // the main thread), and pass to the end of the paint; it and the camera-alone line give the
@@ -27,6 +29,7 @@
 #include "bench/E2eFigures.h"
 
 #include "backends/gstreamer/GstCameraFactory.h"
+#include "backends/gstreamer/GstVirtualCamera.h"
 #include "backends/qt/QtPlatform.h"
 #include "main_form/Zelvane_main_form.h"
 #include "platform/CameraBackend.h"
@@ -148,10 +151,11 @@ struct TFrameTimes {
 
 class TEndToEnd {
 public:
-    TEndToEnd(TQtPlatform& Platform, std::vector<TE2eCase> Cases, double Seconds)
+    TEndToEnd(TQtPlatform& Platform, std::vector<TE2eCase> Cases, double Seconds, bool Share)
         : FPlatform(Platform)
         , FCases(std::move(Cases))
         , FSeconds(Seconds)
+        , FShare(Share)
         , FTimer(&FApp)
     {
         FTimer.SetInterval(TickMs);
@@ -260,6 +264,12 @@ private:
             Form.Host().SetClientSize(Case.OutWidth, Case.OutHeight);
         }
         Form.SnakeVision = true;
+        if (FShare) {
+            FPlatform.VirtualCameraFactory = [] { return CreateGstVirtualCamera(); };
+            Form.ShareAsCamera(true);
+            if (!Form.SharedCamera)
+                FFailed = true;
+        }
         TVideoCaptureSetting Mode { Case.Width, Case.Height };
         Mode.SetFrameRate(Case.Rate);
         Form.CameraComponent->InternalSetCaptureSetting(Mode);
@@ -352,6 +362,7 @@ private:
     TQtPlatform& FPlatform;
     std::vector<TE2eCase> FCases;
     double FSeconds;
+    bool FShare;
     TApplication FApp;
     TTimer FTimer;
     std::unique_ptr<TCameraAlone> FAlone;
@@ -382,7 +393,10 @@ int RunEndToEnd(int Argc, char** Argv, double Seconds)
 {
     // --case=NAME (as many as wanted) runs those cases instead of the default ones.
     std::vector<TE2eCase> Cases;
+    bool Share = false;
     for (int Index = 2; Index < Argc; ++Index) {
+        if (std::strcmp(Argv[Index], "--virtual-camera") == 0)
+            Share = true;
         if (std::strncmp(Argv[Index], "--case=", 7) != 0)
             continue;
         std::optional<TE2eCase> const Case = ParseCase(Argv[Index] + 7);
@@ -404,7 +418,7 @@ int RunEndToEnd(int Argc, char** Argv, double Seconds)
     TQtPlatform Platform(Argc > 0 ? Argv[0] : "zelvane-bench");
     int Status = 0;
     {
-        TEndToEnd Bench(Platform, std::move(Cases), Seconds);
+        TEndToEnd Bench(Platform, std::move(Cases), Seconds, Share);
         Status = Bench.Run();
     }
     return Status;

@@ -106,6 +106,14 @@ void TZelvaneMainForm::FormKeyDown(TObject*, std::uint16_t& Key, char32_t&, TShi
         Close();
         return;
     }
+    if (Key == 'S' && Shift.Ctrl && !Shift.Alt) {
+        SavePicture();
+        return;
+    }
+    if (Key == 'V' && !Shift.Ctrl && !Shift.Alt) {
+        ShareAsCamera(!SharedCamera);
+        return;
+    }
     if (Key != VkReturn) {
         KeyboardCommand(Key, Shift);
         return;

@@ -30,6 +30,10 @@ char const* const AboutLines[] = {
     "Icons rendered from SVG by librsvg: https://gitlab.gnome.org/GNOME/librsvg",
 };
 
+// Added to the about text while the picture is shared as a camera.
+char const* const SharedCameraLine
+    = "Shared with other programs as the camera \"Zelvane snake view\"; press V to stop sharing.";
+
 template <typename T> T* Find(TForm& Form, char const* Name)
 {
     auto* Found = dynamic_cast<T*>(Form.FindComponent(Name));
@@ -156,9 +160,7 @@ TZelvaneMainForm::TZelvaneMainForm(TComponent* Owner)
     AboutMemo->SetVisible(false);
 
     // The about text.
-    AboutMemo->Lines.clear();
-    for (char const* Line : AboutLines)
-        AboutMemo->Lines.emplace_back(Line);
+    FillAboutText();
 
     // The warning callout, hidden; nothing starts its timer, so it is never shown.
     WarningCalloutRectangle->SetVisible(false);
@@ -183,11 +185,22 @@ TZelvaneMainForm::TZelvaneMainForm(TComponent* Owner)
     SavedHeight = static_cast<double>(Height());
 }
 
+void TZelvaneMainForm::FillAboutText()
+{
+    AboutMemo->Lines.clear();
+    for (char const* Line : AboutLines)
+        AboutMemo->Lines.emplace_back(Line);
+    if (SharedCamera)
+        AboutMemo->Lines.emplace_back(SharedCameraLine);
+}
+
 TZelvaneMainForm::~TZelvaneMainForm()
 {
-    // Stop capturing before the bitmaps the frame pass writes go away.
+    // Stop capturing before the bitmaps the frame pass writes go away; then the shared camera
+    // ends, its consumers told the stream has ended.
     if (CameraComponent)
         CameraComponent->SetActive(false);
+    SharedCamera.reset();
     UniqueSettings.clear();
     AllSettings.clear();
     if (ZelvaneMainForm == this)
@@ -229,6 +242,7 @@ void TZelvaneMainForm::BindComponents()
     OKButton = Find<TButton>(*this, "OKButton");
     WarningText = Find<TText>(*this, "WarningText");
     PermissionsChangedTimer = Find<TTimer>(*this, "PermissionsChangedTimer");
+    VirtualCameraTimer = Find<TTimer>(*this, "VirtualCameraTimer");
 }
 
 // Labels, buttons and radio buttons take their font size and height from the program, the rest of
@@ -290,6 +304,7 @@ THandlerTable TZelvaneMainForm::Handlers()
         { "WarningTimerTimer", Notify(&TZelvaneMainForm::WarningTimerTimer) },
         { "ExitCameraTimerTimer", Notify(&TZelvaneMainForm::ExitCameraTimerTimer) },
         { "PermissionsChangedTimerTimer", Notify(&TZelvaneMainForm::PermissionsChangedTimerTimer) },
+        { "VirtualCameraTimerTimer", Notify(&TZelvaneMainForm::VirtualCameraTimerTimer) },
     };
 #define ZELVANE_BIND_ICON(Icon)                                                                              \
     Table.emplace(#Icon "MouseDown", Mouse(&TZelvaneMainForm::Icon##MouseDown));                             \

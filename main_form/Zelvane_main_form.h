@@ -9,6 +9,7 @@
 // It stands on the platform layer only and never sees the toolkit underneath.
 
 #include "graphics/Bitmap.h"
+#include "platform/VirtualCamera.h"
 #include "toolkit/CameraComponent.h"
 #include "toolkit/Form.h"
 #include "toolkit/FormDescription.h"
@@ -62,6 +63,7 @@ public:
     TButton* OKButton = nullptr;
     TText* WarningText = nullptr;
     TTimer* PermissionsChangedTimer = nullptr;
+    TTimer* VirtualCameraTimer = nullptr;
 
     // --- event handlers, bound by name from the form description ---
     void FormCloseQuery(TObject* Sender, bool& CanClose);
@@ -84,6 +86,9 @@ public:
     void WarningTimerTimer(TObject* Sender);
     void ExitCameraTimerTimer(TObject* Sender);
     void PermissionsChangedTimerTimer(TObject* Sender);
+    // While shared as a camera: a black picture when no frame came for a while (camera stopped or
+    // switched), so a call keeps receiving pictures.
+    void VirtualCameraTimerTimer(TObject* Sender);
 
 #define ZELVANE_ICON_PRESS_HANDLERS(Icon)                                                                    \
     void Icon##MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, float X, float Y);         \
@@ -105,6 +110,21 @@ public:
     void GetCameraRectSize();
     // The per-frame pass; runs on the main thread.
     void GetImageFromCamera();
+    // Ctrl+S: saves the picture shown, at the camera's size, as a PNG file in the user's pictures
+    // folder (vision/SavePicture). One line on standard output says where it went, or that there
+    // is no picture yet; one line on standard error says why it could not be saved.
+    void SavePicture();
+    // The picture the output shows, at the camera's size: the motion picture or the camera
+    // picture (mirrored as shown) of the last frame drawn; nullptr before the first frame.
+    TBitmap const* PictureShown() const;
+    // Starts or ends sharing the picture shown as a camera other programs can use (--virtual-camera,
+    // the V key; vision/VirtualCamera). A camera that cannot be made costs one line on standard
+    // error and changes nothing else.
+    void ShareAsCamera(bool Share);
+    // The picture shown, to the shared camera, after each frame drawn.
+    void SendToSharedCamera();
+    // The about text, with a line about the shared camera while there is one.
+    void FillAboutText();
     void FlipFromCameraBitmap();
     // Rebuilds the catalogue of capture modes and applies the default or the custom one.
     void GetCameraAllResolutions();
@@ -172,6 +192,20 @@ public:
     std::unique_ptr<TBitmap> PreviousBitmap;
     std::unique_ptr<TBitmap> MotionBitmap;
     bool FirstFrame = false;
+    // Which bitmap holds the picture the output shows: none before a frame is drawn, then the
+    // motion picture (snake view) or the camera picture (plain view; after the pass it is in
+    // PreviousBitmap). Set by the frame pass, so it follows what was drawn, not the eye icon.
+    enum class TShownPicture { None, Motion, Camera };
+    TShownPicture ShownPicture = TShownPicture::None;
+    // The camera other programs see while the picture is shared (nullptr otherwise), the clock's
+    // time of the last picture sent to it, the size and rate it was sent at, and the black picture
+    // sent while no frame comes.
+    std::unique_ptr<IVirtualCamera> SharedCamera;
+    std::int64_t SharedAtNs = 0;
+    std::int32_t SharedWidth = 0;
+    std::int32_t SharedHeight = 0;
+    double SharedRate = 0;
+    std::unique_ptr<TBitmap> BlackPicture;
     bool FrontCamera = false;
     double CaptionHeight = 0;
     std::int32_t Landscape = 0;

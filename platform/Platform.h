@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@ class TBitmap;
 class TForm;
 class TTimer;
 class ICameraBackend;
+class IVirtualCamera;
 class IWindowHost;
 
 // Monotonic time.
@@ -69,11 +71,21 @@ public:
     virtual std::unique_ptr<IWindowHost> CreateWindowHost(TForm& Form) = 0;
     // The camera implementation for a new camera component.
     virtual std::unique_ptr<ICameraBackend> CreateCameraBackend() = 0;
+    // A camera other programs can use, showing what the window shows; nullptr where the platform
+    // offers none.
+    virtual std::unique_ptr<IVirtualCamera> CreateVirtualCamera() = 0;
 
     // An embedded resource by path (for example "ZelvaneMainForm.form", "icons/settings.png").
     virtual std::optional<std::vector<std::byte>> ReadResource(std::string const& Path) = 0;
     // Decodes a PNG into a premultiplied BGRA bitmap; false when it is not an image.
     virtual bool DecodeImage(std::vector<std::byte> const& Data, TBitmap& Bitmap) = 0;
+    // Encodes a bitmap (premultiplied BGRA) as the bytes of a PNG file; false when it cannot.
+    virtual bool EncodePng(TBitmap const& Bitmap, std::vector<std::byte>& Data) = 0;
+    // The user's pictures folder, where saved pictures go (in a folder of Zelvane's own); empty
+    // when there is none.
+    virtual std::filesystem::path PicturesFolder() = 0;
+    // The wall clock, in seconds since 1970, for the names of saved files.
+    virtual std::int64_t WallClockSeconds() const = 0;
 
     // The height of a window caption, and the width a borderless maximised window's client area
     // is reported short of the area it covers. The form adds both back in full-screen mode; a

@@ -20,6 +20,8 @@ public:
     virtual std::optional<std::vector<std::byte>> Read(std::string const& Path) = 0;
     // Decodes an image file into a premultiplied BGRA bitmap; false when it is not an image.
     virtual bool DecodeImage(std::vector<std::byte> const& Data, TBitmap& Bitmap) = 0;
+    // Encodes a premultiplied BGRA bitmap as a PNG file's bytes; false when it cannot.
+    virtual bool EncodePng(TBitmap const& Bitmap, std::vector<std::byte>& Data) = 0;
 };
 
 } // namespace Zelvane

@@ -76,6 +76,22 @@ void TZelvaneMainForm::GetImageFromCamera()
     // The next pass compares with this frame. CameraBitmap is overwritten by the next copy, so the
     // two buffers are exchanged rather than copied.
     PreviousBitmap->Swap(*CameraBitmap);
+    ShownPicture = SnakeVision ? TShownPicture::Motion : TShownPicture::Camera;
+    if (SharedCamera)
+        SendToSharedCamera();
+}
+
+TBitmap const* TZelvaneMainForm::PictureShown() const
+{
+    switch (ShownPicture) {
+    case TShownPicture::Motion:
+        return MotionBitmap->IsEmpty() ? nullptr : MotionBitmap.get();
+    case TShownPicture::Camera:
+        return PreviousBitmap->IsEmpty() ? nullptr : PreviousBitmap.get();
+    case TShownPicture::None:
+        break;
+    }
+    return nullptr;
 }
 
 void TZelvaneMainForm::FlipFromCameraBitmap()

@@ -1,6 +1,7 @@
 #include "backends/headless/HeadlessPlatform.h"
 
 #include "backends/headless/FakeCamera.h"
+#include "backends/headless/FakeVirtualCamera.h"
 #include "backends/headless/HeadlessWindowHost.h"
 #include "toolkit/Timer.h"
 
@@ -139,6 +140,23 @@ std::optional<std::vector<std::byte>> THeadlessPlatform::ReadResource(std::strin
 bool THeadlessPlatform::DecodeImage(std::vector<std::byte> const& Data, TBitmap& Bitmap)
 {
     return FResources && FResources->DecodeImage(Data, Bitmap);
+}
+
+std::unique_ptr<IVirtualCamera> THeadlessPlatform::CreateVirtualCamera()
+{
+    if (VirtualCameraFactory) {
+        std::unique_ptr<IVirtualCamera> Made = VirtualCameraFactory();
+        FLastVirtualCamera = dynamic_cast<TFakeVirtualCamera*>(Made.get());
+        return Made;
+    }
+    auto Fake = std::make_unique<TFakeVirtualCamera>();
+    FLastVirtualCamera = Fake.get();
+    return Fake;
+}
+
+bool THeadlessPlatform::EncodePng(TBitmap const& Bitmap, std::vector<std::byte>& Data)
+{
+    return FResources && FResources->EncodePng(Bitmap, Data);
 }
 
 } // namespace Zelvane

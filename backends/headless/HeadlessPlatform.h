@@ -22,6 +22,7 @@
 namespace Zelvane {
 
 class TFakeCamera;
+class TFakeVirtualCamera;
 class THeadlessWindowHost;
 
 class THeadlessPlatform final : public IPlatform, IClock, ITimerHost, IMainThread, IScreen {
@@ -65,6 +66,13 @@ public:
     std::function<std::unique_ptr<ICameraBackend>()> CameraFactory;
     // The last camera backend made, if it is a TFakeCamera (it lives as long as its component).
     TFakeCamera* LastCamera() const { return FLastCamera; }
+    // Makes each virtual camera; by default a TFakeVirtualCamera (nullptr: the platform has none).
+    std::function<std::unique_ptr<IVirtualCamera>()> VirtualCameraFactory;
+    // The last virtual camera made, if it is a TFakeVirtualCamera (it lives as long as its owner).
+    TFakeVirtualCamera* LastVirtualCamera() const { return FLastVirtualCamera; }
+    // Where saved pictures go (PicturesFolder) and the wall clock's time (WallClockSeconds).
+    std::filesystem::path PicturesFolderPath;
+    std::int64_t WallClock = 1'800'000'000;
     // The message of every error box shown, in order.
     std::vector<std::string> ErrorBoxes;
 
@@ -75,8 +83,12 @@ public:
     IScreen& Screen() override { return *this; }
     std::unique_ptr<IWindowHost> CreateWindowHost(TForm& Form) override;
     std::unique_ptr<ICameraBackend> CreateCameraBackend() override;
+    std::unique_ptr<IVirtualCamera> CreateVirtualCamera() override;
     std::optional<std::vector<std::byte>> ReadResource(std::string const& Path) override;
     bool DecodeImage(std::vector<std::byte> const& Data, TBitmap& Bitmap) override;
+    bool EncodePng(TBitmap const& Bitmap, std::vector<std::byte>& Data) override;
+    std::filesystem::path PicturesFolder() override { return PicturesFolderPath; }
+    std::int64_t WallClockSeconds() const override { return WallClock; }
     std::int32_t CaptionHeight() const override { return CaptionHeightValue; }
     std::int32_t BorderlessMaximizedWidthShortfall() const override { return WidthShortfallValue; }
     // Runs posted calls until Quit(); timers do not run by themselves (use AdvanceMilliseconds).
@@ -116,6 +128,7 @@ private:
     bool FQuit = false;
     THeadlessWindowHost* FLastWindow = nullptr;
     TFakeCamera* FLastCamera = nullptr;
+    TFakeVirtualCamera* FLastVirtualCamera = nullptr;
     IResources* FResources = nullptr;
 };
 

@@ -3,6 +3,8 @@
 #include "backends/qt/QtResources.h"
 #include "backends/qt/QtWindowHost.h"
 #include "platform/CameraBackend.h"
+#include "platform/PictureFile.h"
+#include "platform/VirtualCamera.h"
 #include "toolkit/Timer.h"
 
 #include <QApplication>
@@ -102,6 +104,28 @@ std::optional<std::vector<std::byte>> TQtPlatform::ReadResource(std::string cons
 bool TQtPlatform::DecodeImage(std::vector<std::byte> const& Data, TBitmap& Bitmap)
 {
     return DecodeQtImage(Data, Bitmap);
+}
+
+std::unique_ptr<IVirtualCamera> TQtPlatform::CreateVirtualCamera()
+{
+    return VirtualCameraFactory ? VirtualCameraFactory() : nullptr;
+}
+
+bool TQtPlatform::EncodePng(TBitmap const& Bitmap, std::vector<std::byte>& Data)
+{
+    return EncodeQtPng(Bitmap, Data);
+}
+
+std::filesystem::path TQtPlatform::PicturesFolder()
+{
+    return UserPicturesFolder([](char const* Name) { return std::getenv(Name); });
+}
+
+std::int64_t TQtPlatform::WallClockSeconds() const
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 void TQtPlatform::RunEventLoop()

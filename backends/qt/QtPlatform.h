@@ -38,8 +38,15 @@ public:
     // CameraFactory's camera; whoever composes the program chooses the camera backend.
     std::unique_ptr<ICameraBackend> CreateCameraBackend() override;
     std::function<std::unique_ptr<ICameraBackend>()> CameraFactory;
+    // VirtualCameraFactory's virtual camera; none without one.
+    std::unique_ptr<IVirtualCamera> CreateVirtualCamera() override;
+    std::function<std::unique_ptr<IVirtualCamera>()> VirtualCameraFactory;
     std::optional<std::vector<std::byte>> ReadResource(std::string const& Path) override;
     bool DecodeImage(std::vector<std::byte> const& Data, TBitmap& Bitmap) override;
+    bool EncodePng(TBitmap const& Bitmap, std::vector<std::byte>& Data) override;
+    // XDG_PICTURES_DIR, else the user-dirs.dirs entry, else ~/Pictures (platform/PictureFile).
+    std::filesystem::path PicturesFolder() override;
+    std::int64_t WallClockSeconds() const override;
     // Qt reports a window's client area truly, also borderless and maximised.
     std::int32_t CaptionHeight() const override { return 0; }
     std::int32_t BorderlessMaximizedWidthShortfall() const override { return 0; }

@@ -2,6 +2,7 @@
 
 #include "graphics/Bitmap.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 
@@ -38,6 +39,23 @@ bool DecodeQtImage(std::vector<std::byte> const& Data, TBitmap& Bitmap)
     if (Image.format() != QImage::Format_ARGB32_Premultiplied)
         Image.convertTo(QImage::Format_ARGB32_Premultiplied);
     Bitmap.CopyFrom(Image.constBits(), Image.width(), Image.height(), Image.bytesPerLine(), false);
+    return true;
+}
+
+bool EncodeQtPng(TBitmap const& Bitmap, std::vector<std::byte>& Data)
+{
+    if (Bitmap.IsEmpty())
+        return false;
+    // Wraps the bitmap's rows without a copy; its rows are packed, 4 bytes a pixel.
+    QImage const Image(reinterpret_cast<uchar const*>(Bitmap.Bits()), Bitmap.Width(), Bitmap.Height(),
+        static_cast<qsizetype>(Bitmap.Width()) * 4, QImage::Format_ARGB32_Premultiplied);
+    QByteArray Bytes;
+    QBuffer Buffer(&Bytes);
+    if (!Buffer.open(QIODevice::WriteOnly) || !Image.save(&Buffer, "PNG"))
+        return false;
+    Data.resize(static_cast<std::size_t>(Bytes.size()));
+    if (!Data.empty())
+        std::memcpy(Data.data(), Bytes.constData(), Data.size());
     return true;
 }
 

@@ -21,7 +21,11 @@ std::optional<std::vector<std::byte>> ReadQtResource(std::string const& Path);
 // Returns false, leaving Bitmap as it was, when Data is not an image.
 bool DecodeQtImage(std::vector<std::byte> const& Data, TBitmap& Bitmap);
 
-// The two above as the platform's resources.
+// Encodes Bitmap (premultiplied BGRA) as PNG (straight alpha, as PNG keeps it); false when Qt
+// cannot.
+bool EncodeQtPng(TBitmap const& Bitmap, std::vector<std::byte>& Data);
+
+// The three above as the platform's resources.
 class TQtResources final : public IResources {
 public:
     std::optional<std::vector<std::byte>> Read(std::string const& Path) override
@@ -31,6 +35,10 @@ public:
     bool DecodeImage(std::vector<std::byte> const& Data, TBitmap& Bitmap) override
     {
         return DecodeQtImage(Data, Bitmap);
+    }
+    bool EncodePng(TBitmap const& Bitmap, std::vector<std::byte>& Data) override
+    {
+        return EncodeQtPng(Bitmap, Data);
     }
 };
 

@@ -180,6 +180,8 @@ TEST_F(StartState, TheDescriptionsDesignValuesHold)
     EXPECT_EQ(F.WarningTimer->Interval(), 100);
     EXPECT_EQ(F.ExitCameraTimer->Interval(), 100);
     EXPECT_EQ(F.PermissionsChangedTimer->Interval(), 100);
+    EXPECT_EQ(F.VirtualCameraTimer->Interval(), 200);
+    EXPECT_FALSE(F.VirtualCameraTimer->Enabled());
     EXPECT_EQ(F.WarningCalloutRectangle->CalloutWidth, 23.0f);
     EXPECT_EQ(F.WarningCalloutRectangle->CalloutLength, 11.0f);
     EXPECT_EQ(F.WarningCalloutRectangle->Width(), 240.0f);
@@ -195,7 +197,8 @@ TEST_F(StartState, TheDescriptionsDesignValuesHold)
             "CameraIconRectangle", "SettingsIconRectangle", "EyeIconRectangle", "WarningCalloutRectangle",
             "WarningText", "ButtonsVisibleTimer", "WarningTimer", "ImageBook", "AboutIconRectangle",
             "SwitchFrontAndBackCameraIconRectangle", "AboutMemo", "CameraResolutionsRectangle",
-            "CameraResolutionsLabel", "OKButton", "ExitCameraTimer", "PermissionsChangedTimer" }));
+            "CameraResolutionsLabel", "OKButton", "ExitCameraTimer", "PermissionsChangedTimer",
+            "VirtualCameraTimer" }));
 
     std::vector<std::string> Stacked;
     for (TControl const* Control : F.Controls())

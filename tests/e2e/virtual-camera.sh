@@ -1,0 +1,307 @@
+#!/usr/bin/env bash
+# The picture shared as a PipeWire camera (--virtual-camera), in a session of the script's own: a
+# D-Bus session bus, PipeWire and WirePlumber in the private runtime folder of the X session, with
+# private configuration and state folders. The program runs with the built-in test camera; the
+# consumers are gst-launch-1.0 pipewiresrc clients asking for I420, writing each frame to a PNG.
+#
+# - Without PipeWire: one line on standard error, the plain title, and the camera works.
+# - With it: the title says the picture is shared, and a node "Zelvane" (node.description
+#   "Zelvane snake view", media.class Video/Source, media.role Camera) is there at once.
+# - A client gets the snake picture (dark where still, lit where the ball moves) at the camera's
+#   size, and after a click on the eye icon the plain picture.
+# - Two clients at once both get their frames, and the one that goes on after the other left
+#   keeps getting them while the window's picture keeps changing; a client that comes after others
+#   left gets its frames too (pipewiresink of PipeWire 0.3.65 stops serving after its first consumer leaves
+#   unless fed as the program does).
+# - Ctrl+S saves the picture in the pictures folder and says where.
+# - The camera stopped: black pictures keep coming.
+# - Esc: status 0, the node is gone, and a client still taking frames ends.
+#
+# Usage: virtual-camera.sh PATH-TO-ZELVANE
+set -euo pipefail
+[ $# -eq 1 ] || { echo "usage: $0 PATH-TO-ZELVANE" >&2; exit 2; }
+Program=$1
+source "$(dirname "$0")/x11-session.sh"
+source "$(dirname "$0")/camera-checks.sh"
+
+DbusPid=""
+PipeWirePid=""
+WirePlumberPid=""
+ClientPids=""
+Frames="$E2eWork/frames"
+Pictures="$E2eWork/pictures"
+mkdir -p "$Frames"
+
+# The session's services and clients stop after the program and before the X session's folder goes.
+StopSession() {
+    if [ -n "$E2eAppPid" ]; then
+        kill "$E2eAppPid" 2>/dev/null || true
+        wait "$E2eAppPid" 2>/dev/null || true
+        E2eAppPid=""
+    fi
+    for Pid in $ClientPids $WirePlumberPid $PipeWirePid $DbusPid; do
+        kill "$Pid" 2>/dev/null || true
+        wait "$Pid" 2>/dev/null || true
+    done
+    E2eCleanup
+}
+trap StopSession EXIT
+
+# StartSession: the bus, PipeWire and WirePlumber for XDG_RUNTIME_DIR (set by StartX); nothing of
+# the user's own configuration, state or session is read.
+StartSession() {
+    unset PIPEWIRE_RUNTIME_DIR PIPEWIRE_REMOTE DBUS_SESSION_BUS_ADDRESS
+    export XDG_CONFIG_HOME="$E2eWork/config" XDG_STATE_HOME="$E2eWork/state" XDG_DATA_HOME="$E2eWork/data"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_DATA_HOME"
+
+    dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
+        --print-address=3 3>"$E2eWork/bus-address" >"$E2eWork/dbus.log" 2>&1 &
+    DbusPid=$!
+    WaitFor 10 test -s "$E2eWork/bus-address" || Fail "the session bus did not start: $(cat "$E2eWork/dbus.log")"
+    export DBUS_SESSION_BUS_ADDRESS
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$E2eWork/bus-address")
+
+    pipewire >"$E2eWork/pipewire.log" 2>&1 &
+    PipeWirePid=$!
+    WaitFor 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" || Fail "PipeWire did not start: $(cat "$E2eWork/pipewire.log")"
+    wireplumber >"$E2eWork/wireplumber.log" 2>&1 &
+    WirePlumberPid=$!
+    WaitFor 10 SessionManagerUp || Fail "WirePlumber did not start: $(cat "$E2eWork/wireplumber.log")"
+    Note "PipeWire session in $XDG_RUNTIME_DIR"
+}
+
+SessionManagerUp() {
+    pw-cli ls Client | grep -q 'application.name = "WirePlumber"'
+}
+
+# NodeProperties NAME: the properties pw-cli lists for the node called NAME; false when none is.
+NodeProperties() {
+    pw-cli ls Node | awk -v Name="node.name = \"$1\"" '
+        /^\tid / { if (Found) exit; Block = "" }
+        { Block = Block $0 "\n" }
+        index($0, Name) { Found = 1 }
+        END { if (Found) printf "%s", Block; exit !Found }'
+}
+
+NodeGone() { ! NodeProperties Zelvane >/dev/null; }
+
+# ClientUnlinked: no link feeds the input of a gst-launch-1.0 client.
+ClientUnlinked() {
+    local Links
+    Links=$(pw-link -l)
+    ! grep -q 'gst-launch-1.0:in' <<<"$Links"
+}
+
+# StartShared ARGUMENT...: the program (test camera, pictures folder of the script's own); sets
+# E2eAppPid and E2eWindow, the window whose title starts with "Zelvane".
+StartShared() {
+    XDG_PICTURES_DIR="$Pictures" ZELVANE_CAMERA=test QT_QPA_PLATFORM=xcb \
+        LSAN_OPTIONS="suppressions=$E2eDir/../lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+        "$Program" "$@" >"$E2eWork/app.log" 2>&1 &
+    E2eAppPid=$!
+    E2eWindow=$(timeout 10 xdotool search --sync --onlyvisible --name '^Zelvane' | head -n 1) ||
+        Fail "no Zelvane window within 10 s; program output: $(cat "$E2eWork/app.log")"
+    WaitFor 10 ClientIs 640 480 || Fail "client area is not 640x480: $(DescribeGeometry)"
+    # Presses in the first half second after start are not taken.
+    sleep 1
+    ReadGeometry
+}
+
+Title() { xdotool getwindowname "$E2eWindow"; }
+
+# ClickIcon X Y: a click on the picture brings the icons up, then, once a click counts again half
+# a second later, a click on the icon whose middle is at X,Y of the client area.
+ClickIcon() {
+    xdotool mousemove --sync $(( ClientX + 40 )) $(( ClientY + 40 )) click 1
+    sleep 0.6
+    xdotool mousemove --sync $(( ClientX + $1 )) $(( ClientY + $2 )) click 1
+}
+ClickCameraIcon() { ClickIcon 320 192; }
+ClickEyeIcon() { ClickIcon 256 288; }
+
+# StartClient NAME BUFFERS: a client taking BUFFERS frames (0: until it is stopped) of the node
+# "Zelvane" as I420 and writing each as $Frames/NAME-N.png; it is killed after 40 s. Sets
+# ClientPid. node.dont-reconnect: when the node goes, the session manager ends the client's stream
+# instead of waiting for another camera.
+StartClient() {
+    local Count=()
+    [ "$2" -gt 0 ] && Count=(num-buffers="$2")
+    rm -f "$Frames/$1"-*.png
+    # The client is a test tool, not the program: it gets every plugin of the system (pngenc,
+    # multifilesink), also where a test stage limits the program's plugins.
+    timeout 40 env -u GST_PLUGIN_SYSTEM_PATH_1_0 -u GST_PLUGIN_PATH_1_0 -u GST_REGISTRY_1_0 \
+        gst-launch-1.0 -q pipewiresrc target-object=Zelvane "${Count[@]}" \
+        'stream-properties=props,node.dont-reconnect=true' \
+        ! video/x-raw,format=I420 ! videoconvert ! pngenc ! multifilesink location="$Frames/$1-%04d.png" \
+        >"$E2eWork/client-$1.log" 2>&1 &
+    ClientPid=$!
+    ClientPids="$ClientPids $ClientPid"
+}
+
+# ClientEnds PID NAME SECONDS: the client ends within SECONDS with status 0.
+ClientEnds() {
+    local Status=0
+    WaitFor "$3" sh -c "! kill -0 $1" || Fail "the client $2 is still running after $3 s; output: $(cat "$E2eWork/client-$2.log")"
+    wait "$1" || Status=$?
+    [ "$Status" -eq 0 ] || Fail "the client $2 ended with status $Status (124: killed after 40 s); output: $(cat "$E2eWork/client-$2.log")"
+}
+
+# FrameCount NAME: how many frames the client NAME wrote.
+FrameCount() { find "$Frames" -name "$1-*.png" | wc -l; }
+
+# HasFrames NAME COUNT: whether client NAME wrote COUNT frames or more.
+HasFrames() { [ "$(FrameCount "$1")" -ge "$2" ]; }
+
+# LastFrame NAME: the last complete frame of client NAME (the one before the newest).
+LastFrame() { ls "$Frames/$1"-*.png | sort | tail -n 2 | head -n 1; }
+
+# FrameShare FILE THRESHOLD: the share of a frame brighter than THRESHOLD percent grey.
+FrameShare() { convert "$1" -colorspace gray -threshold "$2%" -format '%[fx:mean]' info:; }
+
+FrameSize() { identify -format '%wx%h' "$1"; }
+
+# SnakeFrame FILE: dark where still, lit where the ball moves.
+SnakeFrame() {
+    Dark=$(FrameShare "$1" 8)
+    Lit=$(FrameShare "$1" 30)
+    Below "$Dark" 0.2 && Above "$Lit" 0.0003
+}
+
+# SnakeFrames NAME: the last ten frames of client NAME are the snake picture: each dark where still,
+# and the ball lit in them (the most lit of them counts: the ball's lit edge varies with how far it
+# moved between two frames).
+SnakeFrames() {
+    local File MostLit=0 MostDark=0
+    for File in $(ls "$Frames/$1"-*.png | sort | tail -n 11 | head -n 10); do
+        SnakeFrame "$File" || true
+        Above "$Lit" "$MostLit" && MostLit=$Lit
+        Above "$Dark" "$MostDark" && MostDark=$Dark
+    done
+    Dark=$MostDark Lit=$MostLit
+    Below "$Dark" 0.2 && Above "$Lit" 0.0003
+}
+
+# PlainFrame FILE: the test camera's textured scene: most of it above 8% grey.
+PlainFrame() {
+    Dark=$(FrameShare "$1" 8)
+    Above "$Dark" 0.5
+}
+
+# BlackFrame FILE: nothing above 3% grey.
+BlackFrame() {
+    Dark=$(FrameShare "$1" 3)
+    [ "$Dark" = 0 ]
+}
+
+StartX 1280x1024
+
+# No PipeWire (a runtime folder without its socket): one line, the plain title, a working camera.
+PIPEWIRE_REMOTE=zelvane-e2e-no-such-socket StartShared --virtual-camera
+WaitFor 10 grep -q '^zelvane: the picture cannot be shared as a camera: ' "$E2eWork/app.log" ||
+    Fail "no line says the picture cannot be shared; output: $(cat "$E2eWork/app.log")"
+Note "without PipeWire: $(grep '^zelvane: the picture cannot' "$E2eWork/app.log")"
+[ "$(grep -c '^zelvane: ' "$E2eWork/app.log")" -eq 1 ] || Fail "more than one line without PipeWire: $(cat "$E2eWork/app.log")"
+[ "$(Title)" = Zelvane ] || Fail "the title is \"$(Title)\" without PipeWire"
+ClickCameraIcon
+SnakeShown() {
+    Shot vcam-no-pipewire
+    Dark=$(LitShare vcam-no-pipewire 8)
+    Lit=$(LitShare vcam-no-pipewire 30)
+    Below "$Dark" 0.2 && Above "$Lit" 0.0003
+}
+ShotWait 10 SnakeShown || Fail "no snake picture without PipeWire ($Dark above 8% grey, $Lit above 30%)"
+PressKey Escape
+EndsWithStatusZero 5 "Esc without PipeWire"
+
+StartSession
+StartShared --virtual-camera
+[ "$(Title)" = "Zelvane: shared as a camera" ] || Fail "the title is \"$(Title)\" while shared"
+WaitFor 10 NodeProperties Zelvane || Fail "no node Zelvane; nodes: $(pw-cli ls Node)"
+Properties=$(NodeProperties Zelvane)
+for Wanted in 'node.description = "Zelvane snake view"' 'media.class = "Video/Source"' 'media.role = "Camera"'; do
+    grep -qF "$Wanted" <<<"$Properties" || Fail "the node lacks $Wanted: $Properties"
+done
+Note "node Zelvane: $(grep -E 'node.description|media.class|media.role' <<<"$Properties" | tr -s ' \t' ' ')"
+
+# Before the camera starts: black at the default mode's size.
+StartClient before 3
+ClientEnds "$ClientPid" before 20
+BlackFrame "$(LastFrame before)" || Fail "the picture before the camera started is not black ($Dark above 3% grey)"
+[ "$(FrameSize "$(LastFrame before)")" = 640x480 ] || Fail "the black picture is $(FrameSize "$(LastFrame before)")"
+
+ClickCameraIcon
+StartClient snake 45
+ClientEnds "$ClientPid" snake 30
+[ "$(FrameSize "$(LastFrame snake)")" = 640x480 ] || Fail "the shared picture is $(FrameSize "$(LastFrame snake)"), not the camera's 640x480"
+SnakeFrames snake || Fail "the client's pictures are not the snake picture (at most $Dark above 8% grey, at most $Lit above 30%)"
+Note "snake picture received: at most $Dark above 8% grey, at most $Lit above 30%"
+
+# Ctrl+S while shared: the picture saved, one line says where.
+PressKey ctrl+s
+WaitFor 10 grep -q '^zelvane: picture saved to ' "$E2eWork/app.log" || Fail "no line says the picture was saved; output: $(cat "$E2eWork/app.log")"
+Saved=$(sed -n 's/^zelvane: picture saved to //p' "$E2eWork/app.log" | tail -n 1)
+[ -f "$Saved" ] && [ "$(dirname "$Saved")" = "$Pictures/Zelvane" ] || Fail "no picture at $Saved"
+[ "$(FrameSize "$Saved")" = 640x480 ] || Fail "the saved picture is $(FrameSize "$Saved")"
+SnakeFrame "$Saved" || Fail "the saved picture is not the snake picture ($Dark above 8% grey, $Lit above 30%)"
+Note "Ctrl+S saved $Saved"
+
+ClickEyeIcon
+sleep 0.5
+StartClient plain 30
+ClientEnds "$ClientPid" plain 30
+PlainFrame "$(LastFrame plain)" || Fail "the client's picture after the eye icon is not the plain picture ($Dark above 8% grey)"
+Note "plain picture received: $Dark above 8% grey"
+ClickEyeIcon
+
+# Two clients at once; the one that leaves first disturbs neither the other nor the window; then a
+# third after both left.
+StartClient first 150
+First=$ClientPid
+StartClient second 30
+Second=$ClientPid
+ClientEnds "$Second" second 30
+Shot vcam-after-one-left-1
+AfterSecond=$(FrameCount first)
+WaitFor 10 HasFrames first $(( AfterSecond + 15 )) ||
+    Fail "the first client got no more frames after the second left ($(FrameCount first) frames)"
+Shot vcam-after-one-left-2
+Changed=$(ChangedShare vcam-after-one-left-1 vcam-after-one-left-2)
+Above "$Changed" 0.0005 || Fail "the window's picture stopped changing after a client left ($Changed changed)"
+ClientEnds "$First" first 30
+Note "two clients at once: $(FrameCount first) and $(FrameCount second) frames; the first went on after the second left, and the window too ($Changed of it changed)"
+StartClient again 30
+ClientEnds "$ClientPid" again 30
+[ "$(FrameCount again)" -ge 30 ] || Fail "the client after others left got $(FrameCount again) frames"
+SnakeFrames again || Fail "the client after others left gets no snake picture ($Dark, $Lit)"
+Note "a client after the others left: $(FrameCount again) frames"
+
+# The camera stopped: black pictures keep coming.
+ClickCameraIcon
+sleep 1
+StartClient stopped 8
+ClientEnds "$ClientPid" stopped 30
+BlackFrame "$(LastFrame stopped)" || Fail "the picture with the camera stopped is not black ($Dark above 3% grey)"
+Note "camera stopped: $(FrameCount stopped) black frames"
+
+# Esc with a client taking frames: status 0, the node gone, the client unlinked and given no more
+# frames. The pipewiresrc of PipeWire 0.3.65 neither ends nor reports an error when the node it
+# takes frames from goes away (whether the node ends in order or its program is killed, with
+# node.dont-reconnect or without): it waits for another, so the script ends it.
+ClickCameraIcon
+StartClient last 0
+Last=$ClientPid
+WaitFor 20 HasFrames last 5 || Fail "the last client got no frames; output: $(cat "$E2eWork/client-last.log")"
+ClientUnlinked && Fail "the client taking frames shows no link: $(pw-link -l)"
+PressKey Escape
+EndsWithStatusZero 5 Esc
+Note "Esc: the program ended after ${ClosedAfterMs} ms with status 0"
+WaitFor 5 NodeGone || Fail "the node Zelvane is still there after the program ended"
+WaitFor 5 ClientUnlinked || Fail "the client is still linked after the program ended: $(pw-link -l)"
+Received=$(FrameCount last)
+sleep 1
+[ "$(FrameCount last)" -le $(( Received + 1 )) ] || Fail "the client got frames after the program ended"
+kill -0 "$Last" 2>/dev/null || Note "the client ended by itself"
+kill "$Last" 2>/dev/null || true
+wait "$Last" 2>/dev/null || true
+Note "the last client got $(FrameCount last) frames, none after the end"
+echo "PASS: virtual-camera"
