@@ -2,7 +2,7 @@
 
 #include "app/Run.h"
 #include "backends/gstreamer/GstCameraFactory.h"
-#include "backends/gstreamer/GstVirtualCamera.h"
+#include "backends/pipewire/PwVirtualCamera.h"
 #include "backends/qt/QtPlatformFactory.h"
 
 #include <cstdio>
@@ -36,7 +36,7 @@ int FMXmain(int Argc, char** Argv)
     TOptions const Options = ParseOptions(Argc, Argv);
     std::unique_ptr<IPlatform> Desktop = CreateQtPlatform(
         Argc > 0 ? Argv[0] : nullptr, [] { return CreateGstCameraFor(std::getenv("ZELVANE_CAMERA")); },
-        [] { return CreateGstVirtualCamera(); });
+        [] { return CreatePwVirtualCamera(); });
     SetPlatform(Desktop.get());
     int const Status = RunZelvane(Options);
     SetPlatform(nullptr);

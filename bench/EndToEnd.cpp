@@ -29,7 +29,7 @@
 #include "bench/E2eFigures.h"
 
 #include "backends/gstreamer/GstCameraFactory.h"
-#include "backends/gstreamer/GstVirtualCamera.h"
+#include "backends/pipewire/PwVirtualCamera.h"
 #include "backends/qt/QtPlatform.h"
 #include "main_form/Zelvane_main_form.h"
 #include "platform/CameraBackend.h"
@@ -265,7 +265,7 @@ private:
         }
         Form.SnakeVision = true;
         if (FShare) {
-            FPlatform.VirtualCameraFactory = [] { return CreateGstVirtualCamera(); };
+            FPlatform.VirtualCameraFactory = [] { return CreatePwVirtualCamera(); };
             Form.ShareAsCamera(true);
             if (!Form.SharedCamera)
                 FFailed = true;

@@ -2,7 +2,8 @@
 # The picture shared as a PipeWire camera (--virtual-camera), in a session of the script's own: a
 # D-Bus session bus, PipeWire and WirePlumber in the private runtime folder of the X session, with
 # private configuration and state folders. The program runs with the built-in test camera; the
-# consumers are gst-launch-1.0 pipewiresrc clients asking for I420, writing each frame to a PNG.
+# consumers are gst-launch-1.0 pipewiresrc clients asking for I420, NV12, YUY2 or BGRx, writing each
+# frame to a PNG.
 #
 # - Without PipeWire: one line on standard error, the plain title, and the camera works.
 # - With it: the title says the picture is shared, and a node "Zelvane" (node.description
@@ -11,11 +12,10 @@
 #   size, and after a click on the eye icon the plain picture.
 # - Two clients at once both get their frames, and the one that goes on after the other left
 #   keeps getting them while the window's picture keeps changing; a client that comes after others
-#   left gets its frames too (pipewiresink of PipeWire 0.3.65 stops serving after its first consumer leaves
-#   unless fed as the program does).
+#   left gets its frames too, in another format than the first ones took.
 # - Ctrl+S saves the picture in the pictures folder and says where.
 # - The camera stopped: black pictures keep coming.
-# - Esc: status 0, the node is gone, and a client still taking frames ends.
+# - Esc: status 0, the node is gone, and the stream of a client still taking frames is ended.
 #
 # Usage: virtual-camera.sh PATH-TO-ZELVANE
 set -euo pipefail
@@ -92,6 +92,9 @@ ClientUnlinked() {
     ! grep -q 'gst-launch-1.0:in' <<<"$Links"
 }
 
+# ClientNodeGone: no gst-launch-1.0 client has a stream node in the session.
+ClientNodeGone() { ! pw-cli ls Node | grep -q 'node.name = "gst-launch-1.0"'; }
+
 # StartShared ARGUMENT...: the program (test camera, pictures folder of the script's own); sets
 # E2eAppPid and E2eWindow, the window whose title starts with "Zelvane".
 StartShared() {
@@ -119,12 +122,13 @@ ClickIcon() {
 ClickCameraIcon() { ClickIcon 320 192; }
 ClickEyeIcon() { ClickIcon 256 288; }
 
-# StartClient NAME BUFFERS: a client taking BUFFERS frames (0: until it is stopped) of the node
-# "Zelvane" as I420 and writing each as $Frames/NAME-N.png; it is killed after 40 s. Sets
+# StartClient NAME BUFFERS [FORMAT]: a client taking BUFFERS frames (0: until it is stopped) of the
+# node "Zelvane" in FORMAT (I420 unless given), which it asks the node for, and writing each as $Frames/NAME-N.png; it is killed after 40 s. Sets
 # ClientPid. node.dont-reconnect: when the node goes, the session manager ends the client's stream
 # instead of waiting for another camera.
 StartClient() {
     local Count=()
+    local Format=${3:-I420}
     [ "$2" -gt 0 ] && Count=(num-buffers="$2")
     rm -f "$Frames/$1"-*.png
     # The client is a test tool, not the program: it gets every plugin of the system (pngenc,
@@ -132,7 +136,7 @@ StartClient() {
     timeout 40 env -u GST_PLUGIN_SYSTEM_PATH_1_0 -u GST_PLUGIN_PATH_1_0 -u GST_REGISTRY_1_0 \
         gst-launch-1.0 -q pipewiresrc target-object=Zelvane "${Count[@]}" \
         'stream-properties=props,node.dont-reconnect=true' \
-        ! video/x-raw,format=I420 ! videoconvert ! pngenc ! multifilesink location="$Frames/$1-%04d.png" \
+        ! video/x-raw,format="$Format" ! videoconvert ! pngenc ! multifilesink location="$Frames/$1-%04d.png" \
         >"$E2eWork/client-$1.log" 2>&1 &
     ClientPid=$!
     ClientPids="$ClientPids $ClientPid"
@@ -230,7 +234,7 @@ BlackFrame "$(LastFrame before)" || Fail "the picture before the camera started 
 [ "$(FrameSize "$(LastFrame before)")" = 640x480 ] || Fail "the black picture is $(FrameSize "$(LastFrame before)")"
 
 ClickCameraIcon
-StartClient snake 45
+StartClient snake 45 NV12
 ClientEnds "$ClientPid" snake 30
 [ "$(FrameSize "$(LastFrame snake)")" = 640x480 ] || Fail "the shared picture is $(FrameSize "$(LastFrame snake)"), not the camera's 640x480"
 SnakeFrames snake || Fail "the client's pictures are not the snake picture (at most $Dark above 8% grey, at most $Lit above 30%)"
@@ -247,10 +251,34 @@ Note "Ctrl+S saved $Saved"
 
 ClickEyeIcon
 sleep 0.5
-StartClient plain 30
+StartClient plain 30 YUY2
 ClientEnds "$ClientPid" plain 30
 PlainFrame "$(LastFrame plain)" || Fail "the client's picture after the eye icon is not the plain picture ($Dark above 8% grey)"
 Note "plain picture received: $Dark above 8% grey"
+# Another capture mode while a client takes frames (the keyboard: the ring to the gear, the panel,
+# the largest mode, OK): the client goes on at the size it took, the plain picture scaled to it.
+StartClient resized 0
+Resized=$ClientPid
+WaitFor 20 HasFrames resized 5 || Fail "the client before the mode change got no frames; output: $(cat "$E2eWork/client-resized.log")"
+for Key in Tab Tab Tab space Right Right Right Tab space; do
+    PressKey "$Key"
+    sleep 0.2
+done
+# The largest mode is wider than 4:3: black bars above and below the plain picture.
+Letterboxed() {
+    Shot vcam-mode
+    Below "$(convert "$E2eShots/vcam-mode.png" -crop "600x40+$(( ClientX + 20 ))+$(( ClientY + 5 ))" +repage \
+        -colorspace gray -format '%[fx:mean]' info:)" 0.02 && Above "$(LitShare vcam-mode 8)" 0.4
+}
+ShotWait 10 Letterboxed || Fail "the keyboard did not change the capture mode (no letterboxed picture)"
+AfterChange=$(FrameCount resized)
+WaitFor 10 HasFrames resized $(( AfterChange + 30 )) ||
+    Fail "the client got no more frames after the mode changed ($(FrameCount resized)); output: $(cat "$E2eWork/client-resized.log")"
+[ "$(FrameSize "$(LastFrame resized)")" = 640x480 ] || Fail "after the mode change the client got $(FrameSize "$(LastFrame resized)")"
+PlainFrame "$(LastFrame resized)" || Fail "after the mode change the client's picture is not the plain one ($Dark above 8% grey)"
+kill "$Resized" 2>/dev/null || true
+wait "$Resized" 2>/dev/null || true
+Note "mode changed while consumed: the client went on at 640x480 ($(( $(FrameCount resized) - AfterChange )) frames after the change)"
 ClickEyeIcon
 
 # Two clients at once; the one that leaves first disturbs neither the other nor the window; then a
@@ -269,7 +297,7 @@ Changed=$(ChangedShare vcam-after-one-left-1 vcam-after-one-left-2)
 Above "$Changed" 0.0005 || Fail "the window's picture stopped changing after a client left ($Changed changed)"
 ClientEnds "$First" first 30
 Note "two clients at once: $(FrameCount first) and $(FrameCount second) frames; the first went on after the second left, and the window too ($Changed of it changed)"
-StartClient again 30
+StartClient again 30 BGRx
 ClientEnds "$ClientPid" again 30
 [ "$(FrameCount again)" -ge 30 ] || Fail "the client after others left got $(FrameCount again) frames"
 SnakeFrames again || Fail "the client after others left gets no snake picture ($Dark, $Lit)"
@@ -283,20 +311,22 @@ ClientEnds "$ClientPid" stopped 30
 BlackFrame "$(LastFrame stopped)" || Fail "the picture with the camera stopped is not black ($Dark above 3% grey)"
 Note "camera stopped: $(FrameCount stopped) black frames"
 
-# Esc with a client taking frames: status 0, the node gone, the client unlinked and given no more
-# frames. The pipewiresrc of PipeWire 0.3.65 neither ends nor reports an error when the node it
-# takes frames from goes away (whether the node ends in order or its program is killed, with
-# node.dont-reconnect or without): it waits for another, so the script ends it.
+# Esc with a client taking frames: status 0, the node gone, and the client's stream ended by the
+# session manager (the client asked not to be moved to another camera), with no frames after.
+# gst-launch-1.0 itself does not exit: the pipewiresrc of PipeWire 0.3.65 waits for frames on a
+# stream that is gone, so the script ends it.
 ClickCameraIcon
 StartClient last 0
 Last=$ClientPid
 WaitFor 20 HasFrames last 5 || Fail "the last client got no frames; output: $(cat "$E2eWork/client-last.log")"
 ClientUnlinked && Fail "the client taking frames shows no link: $(pw-link -l)"
+ClientNodeGone && Fail "the client taking frames has no node: $(pw-cli ls Node)"
 PressKey Escape
 EndsWithStatusZero 5 Esc
 Note "Esc: the program ended after ${ClosedAfterMs} ms with status 0"
 WaitFor 5 NodeGone || Fail "the node Zelvane is still there after the program ended"
 WaitFor 5 ClientUnlinked || Fail "the client is still linked after the program ended: $(pw-link -l)"
+WaitFor 5 ClientNodeGone || Fail "the client's stream was not ended after the program ended: $(pw-cli ls Node)"
 Received=$(FrameCount last)
 sleep 1
 [ "$(FrameCount last)" -le $(( Received + 1 )) ] || Fail "the client got frames after the program ended"
