@@ -39,11 +39,11 @@ protected:
     std::vector<std::string> Children()
     {
         std::vector<std::string> Names;
-        QAccessibleInterface* Window = Root();
-        for (int Index = 0; Index < Window->childCount(); ++Index) {
-            QAccessibleInterface* Child = Window->child(Index);
-            EXPECT_EQ(Window->indexOfChild(Child), Index);
-            EXPECT_EQ(Child->parent(), Window);
+        QAccessibleInterface* Top = Root();
+        for (int Index = 0; Index < Top->childCount(); ++Index) {
+            QAccessibleInterface* Child = Top->child(Index);
+            EXPECT_EQ(Top->indexOfChild(Child), Index);
+            EXPECT_EQ(Child->parent(), Top);
             Names.push_back(
                 std::to_string(Child->role()) + " " + Child->text(QAccessible::Name).toStdString());
         }
@@ -51,10 +51,10 @@ protected:
     }
     QAccessibleInterface* Child(char const* Name)
     {
-        QAccessibleInterface* Window = Root();
-        for (int Index = 0; Index < Window->childCount(); ++Index)
-            if (Window->child(Index)->text(QAccessible::Name) == QLatin1String(Name))
-                return Window->child(Index);
+        QAccessibleInterface* Top = Root();
+        for (int Index = 0; Index < Top->childCount(); ++Index)
+            if (Top->child(Index)->text(QAccessible::Name) == QLatin1String(Name))
+                return Top->child(Index);
         ADD_FAILURE() << "no child " << Name;
         return nullptr;
     }
