@@ -25,44 +25,20 @@ set -euo pipefail
 Program=$1
 source "$(dirname "$0")/x11-session.sh"
 source "$(dirname "$0")/camera-checks.sh"
-
-DbusPid=""
-A11yBusPid=""
-
-# The bus and the accessibility bus stop after the program and before the X session's folder goes.
-StopSession() {
-    if [ -n "$E2eAppPid" ]; then
-        kill "$E2eAppPid" 2>/dev/null || true
-        wait "$E2eAppPid" 2>/dev/null || true
-        E2eAppPid=""
-    fi
-    for Pid in $A11yBusPid $DbusPid; do
-        kill "$Pid" 2>/dev/null || true
-        wait "$Pid" 2>/dev/null || true
-    done
-    E2eCleanup
-}
-trap StopSession EXIT
+source "$(dirname "$0")/session-services.sh"
 
 # StartAccessibility: a session bus in XDG_RUNTIME_DIR (set by StartX) and at-spi2-core's bus
 # launcher on it, which starts the accessibility bus and, on demand, the registry.
 StartAccessibility() {
-    unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
-    export XDG_CONFIG_HOME="$E2eWork/config" XDG_DATA_HOME="$E2eWork/data"
-    mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
-    dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
-        --print-address=3 3>"$E2eWork/bus-address" >"$E2eWork/dbus.log" 2>&1 &
-    DbusPid=$!
-    WaitFor 10 test -s "$E2eWork/bus-address" || Fail "the session bus did not start: $(cat "$E2eWork/dbus.log")"
-    export DBUS_SESSION_BUS_ADDRESS
-    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$E2eWork/bus-address")
+    unset AT_SPI_BUS_ADDRESS
+    StartSessionBus
     local Launcher
     for Launcher in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
         [ -x "$Launcher" ] && break
     done
     [ -x "$Launcher" ] || Fail "at-spi-bus-launcher not found (Debian package at-spi2-core)"
     "$Launcher" --launch-immediately >"$E2eWork/a11y-bus.log" 2>&1 &
-    A11yBusPid=$!
+    StopWhenDone $!
     WaitFor 10 AccessibilityBusUp || Fail "the accessibility bus did not start: $(cat "$E2eWork/a11y-bus.log")"
     Note "accessibility bus on the session bus $DBUS_SESSION_BUS_ADDRESS"
 }

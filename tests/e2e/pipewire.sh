@@ -31,58 +31,7 @@ set -euo pipefail
 Program=$1
 source "$(dirname "$0")/x11-session.sh"
 source "$(dirname "$0")/camera-checks.sh"
-
-DbusPid=""
-PipeWirePid=""
-WirePlumberPid=""
-ClientPid=""
-ProviderPid=""
-
-# The session's services stop after the program and before the X session's folder goes.
-StopSession() {
-    if [ -n "$E2eAppPid" ]; then
-        kill "$E2eAppPid" 2>/dev/null || true
-        wait "$E2eAppPid" 2>/dev/null || true
-        E2eAppPid=""
-    fi
-    # A stopped PipeWire would not end on SIGTERM.
-    if [ -n "$PipeWirePid" ]; then
-        kill -CONT "$PipeWirePid" 2>/dev/null || true
-    fi
-    for Pid in $ClientPid $ProviderPid $WirePlumberPid $PipeWirePid $DbusPid; do
-        kill "$Pid" 2>/dev/null || true
-        wait "$Pid" 2>/dev/null || true
-    done
-    E2eCleanup
-}
-trap StopSession EXIT
-
-# StartSession: the bus, PipeWire and WirePlumber for XDG_RUNTIME_DIR (set by StartX); nothing of
-# the user's own configuration, state or session is read.
-StartSession() {
-    unset PIPEWIRE_RUNTIME_DIR PIPEWIRE_REMOTE DBUS_SESSION_BUS_ADDRESS
-    export XDG_CONFIG_HOME="$E2eWork/config" XDG_STATE_HOME="$E2eWork/state" XDG_DATA_HOME="$E2eWork/data"
-    mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_DATA_HOME"
-
-    dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
-        --print-address=3 3>"$E2eWork/bus-address" >"$E2eWork/dbus.log" 2>&1 &
-    DbusPid=$!
-    WaitFor 10 test -s "$E2eWork/bus-address" || Fail "the session bus did not start: $(cat "$E2eWork/dbus.log")"
-    export DBUS_SESSION_BUS_ADDRESS
-    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$E2eWork/bus-address")
-
-    pipewire >"$E2eWork/pipewire.log" 2>&1 &
-    PipeWirePid=$!
-    WaitFor 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" || Fail "PipeWire did not start: $(cat "$E2eWork/pipewire.log")"
-    wireplumber >"$E2eWork/wireplumber.log" 2>&1 &
-    WirePlumberPid=$!
-    WaitFor 10 SessionManagerUp || Fail "WirePlumber did not start: $(cat "$E2eWork/wireplumber.log")"
-    Note "PipeWire session in $XDG_RUNTIME_DIR"
-}
-
-SessionManagerUp() {
-    pw-cli ls Client | grep -q 'application.name = "WirePlumber"'
-}
+source "$(dirname "$0")/session-services.sh"
 
 # MakeCamera NAME DESCRIPTION: a video source node of PipeWire's test source, kept after pw-cli
 # ends.
@@ -102,6 +51,7 @@ ProvideCamera() {
         "stream-properties=p,node.name=$1,node.description=\"${2// /\\ }\",media.class=Video/Source,media.role=Camera" \
         >"$E2eWork/provider.log" 2>&1 &
     ProviderPid=$!
+    StopWhenDone "$ProviderPid"
     WaitFor 10 FindNode "$1" || Fail "no node $1 from the GStreamer pipeline; output: $(cat "$E2eWork/provider.log")"
     Note "camera $1 (320 x 240 only) is node $(FindNode "$1")"
 }
@@ -303,6 +253,7 @@ StartClient() {
     timeout 30 gst-launch-1.0 -q pipewiresrc target-object="$1" num-buffers="$2" ! video/x-raw ! fakesink \
         >"$E2eWork/client.log" 2>&1 &
     ClientPid=$!
+    StopWhenDone "$ClientPid"
     ClientStart=$(date +%s%N)
 }
 
@@ -311,7 +262,6 @@ ClientEndsWell() {
     local Status=0
     WaitFor 40 sh -c "! kill -0 $ClientPid" || Fail "the other client is still running 40 s after its start"
     wait "$ClientPid" || Status=$?
-    ClientPid=""
     [ "$Status" -eq 0 ] ||
         Fail "the other client ended with status $Status (124: killed after 30 s, before its last frame); output: $(cat "$E2eWork/client.log")"
 }
@@ -348,7 +298,7 @@ OpenPanel() {
 }
 
 StartX 1280x1024
-StartSession
+StartPipeWire
 
 # PipeWire stopped from before the start: the program's first listing waits on it.
 kill -STOP "$PipeWirePid"

@@ -23,56 +23,11 @@ set -euo pipefail
 Program=$1
 source "$(dirname "$0")/x11-session.sh"
 source "$(dirname "$0")/camera-checks.sh"
+source "$(dirname "$0")/session-services.sh"
 
-DbusPid=""
-PipeWirePid=""
-WirePlumberPid=""
-ClientPids=""
 Frames="$E2eWork/frames"
 Pictures="$E2eWork/pictures"
 mkdir -p "$Frames"
-
-# The session's services and clients stop after the program and before the X session's folder goes.
-StopSession() {
-    if [ -n "$E2eAppPid" ]; then
-        kill "$E2eAppPid" 2>/dev/null || true
-        wait "$E2eAppPid" 2>/dev/null || true
-        E2eAppPid=""
-    fi
-    for Pid in $ClientPids $WirePlumberPid $PipeWirePid $DbusPid; do
-        kill "$Pid" 2>/dev/null || true
-        wait "$Pid" 2>/dev/null || true
-    done
-    E2eCleanup
-}
-trap StopSession EXIT
-
-# StartSession: the bus, PipeWire and WirePlumber for XDG_RUNTIME_DIR (set by StartX); nothing of
-# the user's own configuration, state or session is read.
-StartSession() {
-    unset PIPEWIRE_RUNTIME_DIR PIPEWIRE_REMOTE DBUS_SESSION_BUS_ADDRESS
-    export XDG_CONFIG_HOME="$E2eWork/config" XDG_STATE_HOME="$E2eWork/state" XDG_DATA_HOME="$E2eWork/data"
-    mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_DATA_HOME"
-
-    dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
-        --print-address=3 3>"$E2eWork/bus-address" >"$E2eWork/dbus.log" 2>&1 &
-    DbusPid=$!
-    WaitFor 10 test -s "$E2eWork/bus-address" || Fail "the session bus did not start: $(cat "$E2eWork/dbus.log")"
-    export DBUS_SESSION_BUS_ADDRESS
-    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$E2eWork/bus-address")
-
-    pipewire >"$E2eWork/pipewire.log" 2>&1 &
-    PipeWirePid=$!
-    WaitFor 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" || Fail "PipeWire did not start: $(cat "$E2eWork/pipewire.log")"
-    wireplumber >"$E2eWork/wireplumber.log" 2>&1 &
-    WirePlumberPid=$!
-    WaitFor 10 SessionManagerUp || Fail "WirePlumber did not start: $(cat "$E2eWork/wireplumber.log")"
-    Note "PipeWire session in $XDG_RUNTIME_DIR"
-}
-
-SessionManagerUp() {
-    pw-cli ls Client | grep -q 'application.name = "WirePlumber"'
-}
 
 # NodeProperties NAME: the properties pw-cli lists for the node called NAME; false when none is.
 NodeProperties() {
@@ -139,7 +94,7 @@ StartClient() {
         ! video/x-raw,format="$Format" ! videoconvert ! pngenc ! multifilesink location="$Frames/$1-%04d.png" \
         >"$E2eWork/client-$1.log" 2>&1 &
     ClientPid=$!
-    ClientPids="$ClientPids $ClientPid"
+    StopWhenDone "$ClientPid"
 }
 
 # ClientEnds PID NAME SECONDS: the client ends within SECONDS with status 0.
@@ -217,7 +172,7 @@ ShotWait 10 SnakeShown || Fail "no snake picture without PipeWire ($Dark above 8
 PressKey Escape
 EndsWithStatusZero 5 "Esc without PipeWire"
 
-StartSession
+StartPipeWire
 StartShared --virtual-camera
 [ "$(Title)" = "Zelvane: shared as a camera" ] || Fail "the title is \"$(Title)\" while shared"
 WaitFor 10 NodeProperties Zelvane || Fail "no node Zelvane; nodes: $(pw-cli ls Node)"
