@@ -197,7 +197,7 @@ void TZelvaneMainForm::FillAboutText()
 TZelvaneMainForm::~TZelvaneMainForm()
 {
     // Stop capturing before the bitmaps the frame pass writes go away; then the shared camera
-    // ends, its consumers told the stream has ended.
+    // ends, and its node and its consumers' links go.
     if (CameraComponent)
         CameraComponent->SetActive(false);
     SharedCamera.reset();
