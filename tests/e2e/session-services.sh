@@ -57,5 +57,7 @@ StartPipeWire() {
 }
 
 SessionManagerUp() {
-    pw-cli ls Client | grep -q 'application.name = "WirePlumber"'
+    local Clients
+    Clients=$(pw-cli ls Client)
+    grep -q 'application.name = "WirePlumber"' <<<"$Clients"
 }

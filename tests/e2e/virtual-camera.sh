@@ -30,12 +30,16 @@ Pictures="$E2eWork/pictures"
 mkdir -p "$Frames"
 
 # NodeProperties NAME: the properties pw-cli lists for the node called NAME; false when none is.
+# (The list is read whole first: a reader that stops early would make pw-cli fail on a closed pipe,
+# which pipefail reports as the check's result.)
 NodeProperties() {
-    pw-cli ls Node | awk -v Name="node.name = \"$1\"" '
+    local Nodes
+    Nodes=$(pw-cli ls Node)
+    awk -v Name="node.name = \"$1\"" '
         /^\tid / { if (Found) exit; Block = "" }
         { Block = Block $0 "\n" }
         index($0, Name) { Found = 1 }
-        END { if (Found) printf "%s", Block; exit !Found }'
+        END { if (Found) printf "%s", Block; exit !Found }' <<<"$Nodes"
 }
 
 NodeGone() { ! NodeProperties Zelvane >/dev/null; }
@@ -48,7 +52,11 @@ ClientUnlinked() {
 }
 
 # ClientNodeGone: no gst-launch-1.0 client has a stream node in the session.
-ClientNodeGone() { ! pw-cli ls Node | grep -q 'node.name = "gst-launch-1.0"'; }
+ClientNodeGone() {
+    local Nodes
+    Nodes=$(pw-cli ls Node)
+    ! grep -q 'node.name = "gst-launch-1.0"' <<<"$Nodes"
+}
 
 # StartShared ARGUMENT...: the program (test camera, pictures folder of the script's own); sets
 # E2eAppPid and E2eWindow, the window whose title starts with "Zelvane".
