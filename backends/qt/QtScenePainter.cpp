@@ -49,6 +49,9 @@ QRectF AreaOf(TControl const& Control)
 // blending.
 QImage WrapBitmap(TBitmap const& Bitmap, bool Opaque)
 {
+    if (Bitmap.Format() == TPixelFormat::Grey)
+        return QImage(Bitmap.GreyBits(), Bitmap.Width(), Bitmap.Height(),
+            static_cast<qsizetype>(Bitmap.Width()), QImage::Format_Grayscale8);
     return QImage(reinterpret_cast<uchar const*>(Bitmap.Bits()), Bitmap.Width(), Bitmap.Height(),
         static_cast<qsizetype>(Bitmap.Width()) * 4,
         Opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
