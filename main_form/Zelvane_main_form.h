@@ -149,6 +149,11 @@ public:
     // a control that the press hid moves to the next tab stop.
     void ControlPressed(TControl* Control) override;
 
+    // The picture of the last frame as the view in force shows it (the motion picture or the
+    // plain one, mirrored for the front camera), at the camera's size, as BGRA: the grey motion
+    // picture expanded on demand. Empty before the first frame.
+    void ShownPictureAtCameraSize(TBitmap& Picture) const;
+
     // The bitmap the picture is drawn into: OutputRectangle's fill bitmap.
     TBitmap& OutputBitmap()
     {
@@ -170,6 +175,7 @@ public:
     std::unique_ptr<TStringList> ResolutionLabels;
     std::unique_ptr<TBitmap> CameraBitmap;
     std::unique_ptr<TBitmap> PreviousBitmap;
+    // The motion picture, grey (TPixelFormat::Grey, one byte a pixel), at the camera's size.
     std::unique_ptr<TBitmap> MotionBitmap;
     bool FirstFrame = false;
     bool FrontCamera = false;

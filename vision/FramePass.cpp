@@ -41,7 +41,7 @@ void TZelvaneMainForm::GetImageFromCamera()
         // The very first frame seeds the comparison as delivered, before any mirroring.
         CameraComponent->SampleBufferToBitmap(*CameraBitmap, true);
         PreviousBitmap->Assign(*CameraBitmap);
-        MotionBitmap->Assign(*CameraBitmap);
+        MotionBitmap->SetSize(CameraBitmap->Width(), CameraBitmap->Height());
         FirstFrame = false;
         if (FrontCamera)
             Synchronize([this] { FlipFromCameraBitmap(); });
@@ -59,7 +59,7 @@ void TZelvaneMainForm::GetImageFromCamera()
                 Frame->Bands().Finish();
             Frame.reset();
             PreviousBitmap->Assign(*CameraBitmap);
-            MotionBitmap->Assign(*CameraBitmap);
+            MotionBitmap->SetSize(CameraBitmap->Width(), CameraBitmap->Height());
         }
     }
 
@@ -78,6 +78,12 @@ void TZelvaneMainForm::GetImageFromCamera()
     PreviousBitmap->Swap(*CameraBitmap);
 }
 
+void TZelvaneMainForm::ShownPictureAtCameraSize(TBitmap& Picture) const
+{
+    // After a pass PreviousBitmap holds the frame just taken, as shown.
+    Picture.AssignAsBgra(SnakeVision ? *MotionBitmap : *PreviousBitmap);
+}
+
 void TZelvaneMainForm::FlipFromCameraBitmap()
 {
     CameraBitmap->FlipHorizontal();
@@ -88,11 +94,11 @@ void TZelvaneMainForm::FlipFromCameraBitmap()
 // reading the whole picture back from memory after the kernel has written it out. With a frame
 // still to be taken, the kernel reads each band of it where it is (the camera's buffer, or the
 // band just converted, in the cache) and stores it into CameraBitmap in the same loop, rather than
-// reading back a CameraBitmap converted beforehand.
+// reading back a CameraBitmap converted beforehand. The motion picture is grey, one byte a pixel.
 class TMotionRows final : public ISourceRows {
 public:
-    TMotionRows(TBitmapData const& Current, TBitmapData const& Previous, TBitmapData const& Motion,
-        TFrameBands* Frame)
+    TMotionRows(
+        TBitmapData const& Current, TBitmapData const& Previous, std::uint8_t* Motion, TFrameBands* Frame)
         : FCurrent(Current)
         , FPrevious(Previous)
         , FMotion(Motion)
@@ -103,6 +109,7 @@ public:
     void Need(std::int32_t Rows) override
     {
         Rows = std::min(Rows, FCurrent.Height);
+        std::size_t const Width = static_cast<std::size_t>(FCurrent.Width);
         while (FDone < Rows) {
             if (FFrame) {
                 // The frame's band is stored into CameraBitmap by the same loop that reads it for
@@ -110,21 +117,20 @@ public:
                 TFrameBand const Band = FFrame->Next();
                 if (Band.Count <= 0)
                     return;
-                std::size_t const Width = static_cast<std::size_t>(FCurrent.Width);
                 for (std::int32_t Row = 0; Row < Band.Count; ++Row) {
                     std::int32_t const Y = Band.First + Row;
                     std::uint32_t const* const Source = Band.Pixels + Row * Band.StrideInPixels;
                     std::uint32_t const* const NextSource
                         = Row + 1 < Band.Count ? Source + Band.StrideInPixels : Band.Following;
-                    ComputeMotionStoringRow(Source, Band.Mirror, FCurrent.Scanline(Y), FPrevious.Scanline(Y),
-                        FMotion.Scanline(Y), Width, NextSource);
+                    ComputeMotionStoringRowGrey(Source, Band.Mirror, FCurrent.Scanline(Y),
+                        FPrevious.Scanline(Y), MotionRow(Y), Width, NextSource);
                 }
                 FDone += Band.Count;
                 continue;
             }
             std::int32_t const Count = std::min(BandRows, FCurrent.Height - FDone);
-            ComputeMotion(FCurrent.Scanline(FDone), FPrevious.Scanline(FDone), FMotion.Scanline(FDone),
-                static_cast<std::size_t>(FCurrent.Width) * static_cast<std::size_t>(Count));
+            ComputeMotionGrey(FCurrent.Scanline(FDone), FPrevious.Scanline(FDone), MotionRow(FDone),
+                Width * static_cast<std::size_t>(Count));
             FDone += Count;
         }
     }
@@ -133,12 +139,17 @@ public:
     void Finish() { Need(FCurrent.Height); }
 
 private:
+    std::uint8_t* MotionRow(std::int32_t Y) const
+    {
+        return FMotion + static_cast<std::size_t>(Y) * static_cast<std::size_t>(FCurrent.Width);
+    }
+
     // Rows per kernel call without a frame: few enough for the band to stay in the cache until the
     // scaler has read it.
     static constexpr std::int32_t BandRows = 8;
     TBitmapData const& FCurrent;
     TBitmapData const& FPrevious;
-    TBitmapData const& FMotion;
+    std::uint8_t* FMotion;
     TFrameBands* FFrame;
     std::int32_t FDone = 0;
 };
@@ -152,18 +163,15 @@ void TZelvaneMainForm::DrawMotionPicture(ICameraFrame* Frame)
         DrawPicture(*MotionBitmap);
         return;
     }
-    // The motion picture is written over the previous frame, in place: each of its lines is then
-    // in the cache already, read by the same loop, instead of being fetched from memory only to be
-    // overwritten. PreviousBitmap holds the old motion picture's buffer until the exchange that
-    // ends the pass gives it the current frame.
-    MotionBitmap->Swap(*PreviousBitmap);
-    TBitmapData Current, Motion;
+    // The grey motion picture takes a quarter of the frame's bytes: written into its own buffer,
+    // whose old lines cost a quarter of a frame to fetch, and expanded to BGRA only by the draw.
+    TBitmapData Current, Previous;
     CameraBitmap->Map(TMapAccess::Read, Current);
-    MotionBitmap->Map(TMapAccess::ReadWrite, Motion);
-    TMotionRows Rows(Current, Motion, Motion, Frame ? &Frame->Bands() : nullptr);
+    PreviousBitmap->Map(TMapAccess::Read, Previous);
+    TMotionRows Rows(Current, Previous, MotionBitmap->GreyBits(), Frame ? &Frame->Bands() : nullptr);
     DrawPicture(*MotionBitmap, &Rows);
     Rows.Finish();
-    MotionBitmap->Unmap(Motion);
+    PreviousBitmap->Unmap(Previous);
     CameraBitmap->Unmap(Current);
 }
 

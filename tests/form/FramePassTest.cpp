@@ -102,6 +102,28 @@ TEST_P(FramePassViews, PictureFollowsTheViewAndTheCamerasSide)
     EXPECT_TRUE(SamePixels(Output(), *Expected));
 }
 
+// The picture as the view shows it, at the camera's size, as BGRA (the grey motion picture
+// expanded), whatever the window's size.
+TEST_P(FramePassViews, ShownPictureAtTheCamerasSize)
+{
+    Build({ Mode(32, 24, 30) });
+    Form->CameraComponent->SetActive(true);
+    Window().UserResizeClient(50, 30);
+    auto First = RandomFrame(32, 24, 2), Second = RandomFrame(32, 24, 3);
+    Camera->DeliverFrame(*First);
+    Form->FrontCamera = GetParam().FrontCamera;
+    Form->SnakeVision = GetParam().SnakeVision;
+    TBitmap Before;
+    Before.Assign(*Form->PreviousBitmap);
+    Camera->DeliverFrame(*Second);
+    std::unique_ptr<TBitmap> Seen = GetParam().FrontCamera ? Mirrored(*Second) : Copied(*Second);
+    std::unique_ptr<TBitmap> Expected = GetParam().SnakeVision ? Motion(*Seen, Before) : std::move(Seen);
+    TBitmap Shown;
+    Form->ShownPictureAtCameraSize(Shown);
+    EXPECT_EQ(Shown.Format(), TPixelFormat::Bgra);
+    EXPECT_TRUE(SamePixels(Shown, *Expected));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, FramePassViews,
     ::testing::Values(TMirrorCase { "FrontSnake", true, true }, TMirrorCase { "FrontHuman", true, false },
         TMirrorCase { "BackSnake", false, true }, TMirrorCase { "BackHuman", false, false }),
