@@ -172,6 +172,32 @@ void HalveRowsSse2(
     }
 }
 
+// The same rounded means of grey levels, expanded into opaque greys: 16 target pixels a round.
+void HalveGreyRowsSse2(
+    std::uint8_t const* Upper, std::uint8_t const* Lower, std::int32_t Count, std::uint32_t* Target)
+{
+    auto const Across = [](std::uint8_t const* Row) {
+        __m128i const First = _mm_loadu_si128(reinterpret_cast<__m128i const*>(Row));
+        __m128i const Second = _mm_loadu_si128(reinterpret_cast<__m128i const*>(Row + 16));
+        __m128i const Low = _mm_set1_epi16(0x00FF);
+        __m128i const Even = _mm_packus_epi16(_mm_and_si128(First, Low), _mm_and_si128(Second, Low));
+        __m128i const Odd = _mm_packus_epi16(_mm_srli_epi16(First, 8), _mm_srli_epi16(Second, 8));
+        return _mm_avg_epu8(Even, Odd);
+    };
+    std::int32_t J = 0;
+    alignas(16) std::uint8_t Levels[16];
+    for (; J + 16 <= Count; J += 16) {
+        _mm_store_si128(
+            reinterpret_cast<__m128i*>(Levels), _mm_avg_epu8(Across(Upper + 2 * J), Across(Lower + 2 * J)));
+        ExpandGreyToBgra(Levels, 16, Target + J);
+    }
+    for (; J < Count; ++J) {
+        std::uint32_t const Top = (Upper[2 * J] + Upper[2 * J + 1] + 1u) >> 1;
+        std::uint32_t const Bottom = (Lower[2 * J] + Lower[2 * J + 1] + 1u) >> 1;
+        Target[J] = 0xFF000000u + ((Top + Bottom + 1) >> 1) * 0x010101u;
+    }
+}
+
 // --- choice of row functions ---------------------------------------------------------------
 
 using TFilterRow
@@ -361,16 +387,12 @@ void ScaleBilinearGrey(std::uint8_t const* Source, std::int32_t SourceWidth, std
     }
     if (SourceWidth == 2 * std::int64_t { Region.DestinationWidth }
         && SourceHeight == 2 * std::int64_t { Region.DestinationHeight }) {
-        // Halving: the two source rows expanded into the cache, then halved as BGRA.
-        thread_local std::vector<std::uint32_t> Pair;
-        Pair.resize(4 * Width);
+        // Halving: the grey levels halved as HalveRowsSse2 halves each channel, then expanded.
         for (std::int32_t I = 0; I < Region.ClipHeight; ++I) {
             Demand.Through(2 * (Region.ClipTop + I) + 1);
             std::uint8_t const* const Upper
                 = Source + 2 * (Region.ClipTop + I) * SourceStride + 2 * Region.ClipLeft;
-            ExpandGreyToBgra(Upper, 2 * Width, Pair.data());
-            ExpandGreyToBgra(Upper + SourceStride, 2 * Width, Pair.data() + 2 * Width);
-            HalveRowsSse2(Pair.data(), Pair.data() + 2 * Width, Region.ClipWidth, Target + I * TargetStride);
+            HalveGreyRowsSse2(Upper, Upper + SourceStride, Region.ClipWidth, Target + I * TargetStride);
         }
         return;
     }
