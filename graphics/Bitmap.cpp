@@ -272,11 +272,31 @@ void TBitmap::DrawBitmap(TBitmap const& Bitmap, TRectF Source, TRectF Destinatio
         DrawBitmap(Copy, Source, Destination);
         return;
     }
-    if (Bitmap.IsEmpty() || IsEmpty() || FFormat != TPixelFormat::Bgra)
+    TBitmapData Whole;
+    if (Map(TMapAccess::ReadWrite, Whole))
+        DrawBitmapPart(Whole, 0, 0, Bitmap, Source, Destination, Rows);
+}
+
+TRectF DrawnRect(
+    TBitmap const& Bitmap, TRectF Source, TRectF Destination, std::int32_t Width, std::int32_t Height)
+{
+    TPixelRect const From = Intersect(RoundRect(Source), { 0, 0, Bitmap.Width(), Bitmap.Height() });
+    TPixelRect const Visible = Intersect(RoundRect(Destination), { 0, 0, Width, Height });
+    if (Bitmap.IsEmpty() || From.IsEmpty() || Visible.IsEmpty())
+        return {};
+    return { static_cast<float>(Visible.Left), static_cast<float>(Visible.Top),
+        static_cast<float>(Visible.Right), static_cast<float>(Visible.Bottom) };
+}
+
+void DrawBitmapPart(TBitmapData const& Part, std::int32_t Left, std::int32_t Top, TBitmap const& Bitmap,
+    TRectF Source, TRectF Destination, ISourceRows* Rows)
+{
+    if (Bitmap.IsEmpty() || Part.Width <= 0 || Part.Height <= 0)
         return;
-    TPixelRect const From = Intersect(RoundRect(Source), { 0, 0, Bitmap.FWidth, Bitmap.FHeight });
+    TPixelRect const From = Intersect(RoundRect(Source), { 0, 0, Bitmap.Width(), Bitmap.Height() });
     TPixelRect const To = RoundRect(Destination);
-    TPixelRect const Visible = Intersect(To, { 0, 0, FWidth, FHeight });
+    TPixelRect const Visible = Intersect(
+        To, { Left, Top, std::int64_t { Left } + Part.Width, std::int64_t { Top } + Part.Height });
     if (From.IsEmpty() || To.IsEmpty() || Visible.IsEmpty())
         return;
 
@@ -286,14 +306,16 @@ void TBitmap::DrawBitmap(TBitmap const& Bitmap, TRectF Source, TRectF Destinatio
     std::optional<TOffsetRows> Offset;
     if (Rows)
         Offset.emplace(*Rows, static_cast<std::int32_t>(From.Top));
-    if (Bitmap.FFormat == TPixelFormat::Grey)
-        ScaleBilinearGrey(Bitmap.GreyBits() + From.Top * Bitmap.FWidth + From.Left,
-            static_cast<std::int32_t>(From.Width()), static_cast<std::int32_t>(From.Height()), Bitmap.FWidth,
-            FBits.get() + Visible.Top * FWidth + Visible.Left, FWidth, Region, Offset ? &*Offset : nullptr);
+    std::uint32_t* const Target
+        = Part.Scanline(static_cast<std::int32_t>(Visible.Top - Top)) + (Visible.Left - Left);
+    if (Bitmap.Format() == TPixelFormat::Grey)
+        ScaleBilinearGrey(Bitmap.GreyBits() + From.Top * Bitmap.Width() + From.Left,
+            static_cast<std::int32_t>(From.Width()), static_cast<std::int32_t>(From.Height()), Bitmap.Width(),
+            Target, Part.StrideInPixels, Region, Offset ? &*Offset : nullptr);
     else
-        ScaleBilinear(Bitmap.FBits.get() + From.Top * Bitmap.FWidth + From.Left,
-            static_cast<std::int32_t>(From.Width()), static_cast<std::int32_t>(From.Height()), Bitmap.FWidth,
-            FBits.get() + Visible.Top * FWidth + Visible.Left, FWidth, Region, Offset ? &*Offset : nullptr);
+        ScaleBilinear(Bitmap.Bits() + From.Top * Bitmap.Width() + From.Left,
+            static_cast<std::int32_t>(From.Width()), static_cast<std::int32_t>(From.Height()), Bitmap.Width(),
+            Target, Part.StrideInPixels, Region, Offset ? &*Offset : nullptr);
 }
 
 } // namespace Zelvane

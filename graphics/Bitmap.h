@@ -123,4 +123,16 @@ private:
     std::int32_t FHeight = 0;
 };
 
+// The whole pixels DrawBitmap(Bitmap, Source, Destination) writes in a Width x Height bitmap;
+// empty where it writes none.
+TRectF DrawnRect(
+    TBitmap const& Bitmap, TRectF Source, TRectF Destination, std::int32_t Width, std::int32_t Height);
+
+// Draws what DrawBitmap(Bitmap, Source, Destination) draws into a bitmap, into a part of that
+// bitmap held elsewhere: Part's pixel (0, 0) stands for the bitmap's pixel (Left, Top), and only
+// the Part.Width x Part.Height pixels from there are written, each exactly as DrawBitmap would.
+// For a picture drawn straight into what a window shows, a part at a time.
+void DrawBitmapPart(TBitmapData const& Part, std::int32_t Left, std::int32_t Top, TBitmap const& Bitmap,
+    TRectF Source, TRectF Destination, ISourceRows* Rows = nullptr);
+
 } // namespace Zelvane

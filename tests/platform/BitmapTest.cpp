@@ -614,5 +614,67 @@ TEST(BitmapTest, GreyDrawEqualsTheDrawOfItsOpaqueGreys)
     }
 }
 
+// Drawn part by part into buffers of its own (as into a window's backing store), a picture gets
+// the pixels the whole draw gives, and DrawnRect names exactly the pixels the draw writes.
+TEST(BitmapTest, DrawnInPartsEqualsTheWholeDraw)
+{
+    struct TCase {
+        char const* Name;
+        TPixelFormat Format;
+        std::int32_t SourceWidth, SourceHeight;
+        TRectF From, To;
+    };
+    TCase const Cases[] = {
+        { "same size", TPixelFormat::Bgra, 40, 30, { 0, 0, 40, 30 }, { 0, 0, 40, 30 } },
+        { "grey up, letterboxed", TPixelFormat::Grey, 16, 9, { 0, 0, 16, 9 }, { 0, 4, 40, 26 } },
+        { "grey halving", TPixelFormat::Grey, 80, 60, { 0, 0, 80, 60 }, { 0, 0, 40, 30 } },
+        { "down by an odd ratio", TPixelFormat::Bgra, 61, 45, { 0, 0, 61, 45 }, { 3, 0, 37, 30 } },
+        { "partly outside", TPixelFormat::Grey, 32, 24, { 0, 0, 32, 24 }, { -5, -4, 33, 25 } },
+        { "nothing to draw", TPixelFormat::Grey, 32, 24, { 40, 0, 50, 24 }, { 0, 0, 40, 30 } },
+    };
+    std::mt19937 Random(26);
+    for (TCase const& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TBitmap Source(Case.SourceWidth, Case.SourceHeight, Case.Format);
+        for (std::int32_t Y = 0; Y < Source.Height(); ++Y)
+            for (std::int32_t X = 0; X < Source.Width(); ++X)
+                Source.SetPixel(X, Y, 0xFF000000u | (Random() & 0xFFFFFFu));
+        TBitmap Expected(40, 30);
+        Expected.Clear(Untouched);
+        Expected.DrawBitmap(Source, Case.From, Case.To);
+        // Parts of 7 x 5 pixels (smaller at the edges), each drawn into a buffer with a wider stride.
+        TBitmap Assembled(40, 30);
+        Assembled.Clear(Untouched);
+        for (std::int32_t Top = 0; Top < 30; Top += 5)
+            for (std::int32_t Left = 0; Left < 40; Left += 7) {
+                std::int32_t const Width = std::min(7, 40 - Left), Height = std::min(5, 30 - Top);
+                std::vector<std::uint32_t> Buffer(static_cast<std::size_t>(Height) * 11, Untouched);
+                DrawBitmapPart({ Buffer.data(), Width, Height, 11 }, Left, Top, Source, Case.From, Case.To);
+                for (std::int32_t Y = 0; Y < Height; ++Y)
+                    for (std::int32_t X = 0; X < 11; ++X)
+                        if (X < Width)
+                            Assembled.SetPixel(
+                                Left + X, Top + Y, Buffer[static_cast<std::size_t>(Y) * 11 + X]);
+                        else
+                            ASSERT_EQ(Buffer[static_cast<std::size_t>(Y) * 11 + X], Untouched)
+                                << "past the part";
+            }
+        EXPECT_EQ(PixelsOf(Assembled), PixelsOf(Expected));
+        TRectF const Drawn = DrawnRect(Source, Case.From, Case.To, 40, 30);
+        auto const Width = static_cast<std::int32_t>(Drawn.Width()),
+                   Height = static_cast<std::int32_t>(Drawn.Height());
+        if (Width > 0 && Height > 0) {
+            auto const Left = static_cast<int>(Drawn.Left), Top = static_cast<int>(Drawn.Top);
+            EXPECT_EQ(CountTouchedOutside(Expected, Left, Top, Left + Width, Top + Height), 0);
+            // Every pixel inside written (the pictures are opaque, Untouched is not).
+            EXPECT_EQ(CountMismatches(Expected, Left, Top, Left + Width, Top + Height,
+                          [](int, int) { return Untouched; }),
+                Width * Height);
+        } else {
+            EXPECT_EQ(CountTouchedOutside(Expected, 0, 0, 0, 0), 0);
+        }
+    }
+}
+
 } // namespace
 } // namespace Zelvane
