@@ -85,8 +85,8 @@ double OutputRectBytes(TSize Size)
 //   pass, snake the frame read once and stored into CameraBitmap       2F
 //               by the motion step, which reads the previous frame    +F
 //               and writes the grey motion picture (a byte a pixel)   +F/4
-//               the scaler reads the motion picture band by band
-//               from the cache and writes the output rectangle        +O
+//               the scaler reads the motion picture (in the cache
+//               at these sizes) and writes the output rectangle       +O
 //                                                                     (3.25F + O) / 2
 //   pass, human copy of the delivered frame into CameraBitmap         2F
 //               the scaler reads it and writes the output rectangle   +F + O

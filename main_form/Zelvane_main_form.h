@@ -28,6 +28,24 @@
 
 namespace Zelvane {
 
+// The picture the output shows: the last frame's picture (the motion picture or the plain one)
+// scaled letterboxed into the output bitmap's Destination, drawn straight into the window's own
+// pixels when the window paints it, and into the output bitmap only when that is read.
+class TOutputPicture final : public IFillPicture {
+public:
+    TBitmap const* Picture = nullptr;
+    TRectF Source;
+    TRectF Destination;
+    // The whole pixels of the output bitmap the picture covers (DrawnRect).
+    TRectF Covered;
+
+    TRectF Part() const override { return Covered; }
+    void Draw(std::int32_t Left, std::int32_t Top, TBitmapData const& Target) const override
+    {
+        DrawBitmapPart(Target, Left, Top, *Picture, Source, Destination);
+    }
+};
+
 // Resting place of an icon, truncated toward zero.
 struct TIconPlacement {
     std::int32_t Left = 0;
@@ -154,11 +172,15 @@ public:
     // picture expanded on demand. Empty before the first frame.
     void ShownPictureAtCameraSize(TBitmap& Picture) const;
 
-    // The bitmap the picture is drawn into: OutputRectangle's fill bitmap.
+    // The bitmap that holds the picture as shown: OutputRectangle's fill bitmap, with the last
+    // frame's picture drawn into it first if the window has only painted it so far.
     TBitmap& OutputBitmap()
     {
+        DrawOutputPictureIntoBitmap();
         return OutputRectangle->Fill.Bitmap.Bitmap;
     }
+    // Draws OutputPicture into the output bitmap, if the bitmap does not hold it yet.
+    void DrawOutputPictureIntoBitmap();
 
     // --- state (read by tests; written only by the form's own methods) ---
     double SavedWidth = 0;
@@ -177,6 +199,10 @@ public:
     std::unique_ptr<TBitmap> PreviousBitmap;
     // The motion picture, grey (TPixelFormat::Grey, one byte a pixel), at the camera's size.
     std::unique_ptr<TBitmap> MotionBitmap;
+    // The last frame's picture in the output, while OutputRectangle's fill names it as its picture
+    // (TBrushBitmap::Picture): MotionBitmap in snake view, PreviousBitmap (the frame as shown) in
+    // the plain view.
+    TOutputPicture OutputPicture;
     bool FirstFrame = false;
     bool FrontCamera = false;
     double CaptionHeight = 0;
@@ -235,13 +261,13 @@ private:
     void IconRelease(TRectangle* Icon, std::int32_t PressId, TIconPlacement const& Placement);
     void LayoutIcon(TRectangle* Icon, TIconPlacement& Placement, double Fx, double Fy);
     // Snake view: the motion picture of CameraBitmap against PreviousBitmap into MotionBitmap,
-    // made band by band as the draw into the output reaches it. With Frame, CameraBitmap is still
-    // being converted from it, and each band of the motion picture is made from the band of the
-    // frame converted for it.
+    // made band by band. With Frame, CameraBitmap is still being converted from it, and each band
+    // of the motion picture is made from the band of the frame converted for it.
     void DrawMotionPicture(ICameraFrame* Frame);
-    // Draws Picture into DeviceOutputRect (clearing the bars first when asked); Rows, if given, makes
-    // Picture's rows as the draw reaches them.
-    void DrawPicture(TBitmap const& Picture, ISourceRows* Rows = nullptr);
+    // Shows Picture in DeviceOutputRect (clearing the bars first when asked): it becomes the
+    // output's picture, drawn when the window paints it (or the output bitmap is read). Picture
+    // must stay as it is until the next frame's pass.
+    void DrawPicture(TBitmap const& Picture);
 };
 
 // The one instance, set while the application runs.

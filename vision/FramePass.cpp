@@ -63,19 +63,19 @@ void TZelvaneMainForm::GetImageFromCamera()
         }
     }
 
-    if (SnakeVision) {
+    if (SnakeVision)
         DrawMotionPicture(Frame.get());
-    } else {
-        if (Frame)
-            Frame->Bands().Finish();
-        DrawPicture(*CameraBitmap);
-    }
+    else if (Frame)
+        Frame->Bands().Finish();
     // Every row is converted by now; the camera's buffer goes back before the hand-off ends.
     Frame.reset();
 
     // The next pass compares with this frame. CameraBitmap is overwritten by the next copy, so the
     // two buffers are exchanged rather than copied.
     PreviousBitmap->Swap(*CameraBitmap);
+    // The plain picture is the frame, which PreviousBitmap keeps until the next pass.
+    if (!SnakeVision)
+        DrawPicture(*PreviousBitmap);
 }
 
 void TZelvaneMainForm::ShownPictureAtCameraSize(TBitmap& Picture) const
@@ -89,13 +89,11 @@ void TZelvaneMainForm::FlipFromCameraBitmap()
     CameraBitmap->FlipHorizontal();
 }
 
-// The motion picture of one frame, made a band of rows at a time as the scaler asks for rows: the
-// scaler then reads each band of the motion picture while it is still in the cache, instead of
-// reading the whole picture back from memory after the kernel has written it out. With a frame
-// still to be taken, the kernel reads each band of it where it is (the camera's buffer, or the
-// band just converted, in the cache) and stores it into CameraBitmap in the same loop, rather than
-// reading back a CameraBitmap converted beforehand. The motion picture is grey, one byte a pixel.
-class TMotionRows final : public ISourceRows {
+// The motion picture of one frame, made a band of rows at a time. With a frame still to be taken,
+// the kernel reads each band of it where it is (the camera's buffer, or the band just converted,
+// in the cache) and stores it into CameraBitmap in the same loop, rather than reading back a
+// CameraBitmap converted beforehand. The motion picture is grey, one byte a pixel.
+class TMotionRows final {
 public:
     TMotionRows(
         TBitmapData const& Current, TBitmapData const& Previous, std::uint8_t* Motion, TFrameBands* Frame)
@@ -106,7 +104,7 @@ public:
     {
     }
 
-    void Need(std::int32_t Rows) override
+    void Need(std::int32_t Rows)
     {
         Rows = std::min(Rows, FCurrent.Height);
         std::size_t const Width = static_cast<std::size_t>(FCurrent.Width);
@@ -135,7 +133,7 @@ public:
         }
     }
 
-    // The rows the draw did not need (outside the source rectangle, or skipped when scaling down).
+    // Every row not made yet.
     void Finish() { Need(FCurrent.Height); }
 
 private:
@@ -164,35 +162,58 @@ void TZelvaneMainForm::DrawMotionPicture(ICameraFrame* Frame)
         return;
     }
     // The grey motion picture takes a quarter of the frame's bytes: written into its own buffer,
-    // whose old lines cost a quarter of a frame to fetch, and expanded to BGRA only by the draw.
+    // whose old lines cost a quarter of a frame to fetch, and expanded to BGRA only by the draw,
+    // which writes the window's pixels when the window paints.
     TBitmapData Current, Previous;
     CameraBitmap->Map(TMapAccess::Read, Current);
     PreviousBitmap->Map(TMapAccess::Read, Previous);
     TMotionRows Rows(Current, Previous, MotionBitmap->GreyBits(), Frame ? &Frame->Bands() : nullptr);
-    DrawPicture(*MotionBitmap, &Rows);
     Rows.Finish();
     PreviousBitmap->Unmap(Previous);
     CameraBitmap->Unmap(Current);
+    DrawPicture(*MotionBitmap);
 }
 
-void TZelvaneMainForm::DrawPicture(TBitmap const& Picture, ISourceRows* Rows)
+void TZelvaneMainForm::DrawPicture(TBitmap const& Picture)
 {
-    TBitmap& Output = OutputBitmap();
+    TBrushBitmap& Fill = OutputRectangle->Fill.Bitmap;
+    // The picture shown so far covered the same rectangle (a new rectangle comes with
+    // GetCameraRectSize, which reads the output bitmap, and that takes the picture in first).
+    Fill.Picture = nullptr;
+    TBitmap& Output = Fill.Bitmap;
     bool const Cleared = ResizePending || ClearPending;
     if (Cleared) {
-        // The draw below touches only OutputRect; the letterbox bars stay black until the next clear.
+        // The picture covers only DeviceOutputRect; the letterbox bars stay black until the next
+        // clear.
         Output.Clear(OpaqueBlack);
         ClearPending = false;
         ResizePending = false;
         // Camera frames and motion pictures are opaque, so from here on the whole output is.
-        OutputRectangle->Fill.Bitmap.Opaque = true;
+        Fill.Opaque = true;
     }
-    Output.DrawBitmap(Picture, SourceRect, DeviceOutputRect, Rows);
+    // Where the draw would write nothing, the output bitmap shows what it holds.
+    TRectF const Covered = DrawnRect(Picture, SourceRect, DeviceOutputRect, Output.Width(), Output.Height());
+    if (Covered.Width() > 0) {
+        OutputPicture.Picture = &Picture;
+        OutputPicture.Source = SourceRect;
+        OutputPicture.Destination = DeviceOutputRect;
+        OutputPicture.Covered = Covered;
+        Fill.Picture = &OutputPicture;
+    }
     // A frame changes only the picture's rectangle; a clear changes the bars too.
     if (Cleared)
         OutputRectangle->Repaint();
     else
         OutputRectangle->RepaintFillPart(DeviceOutputRect);
+}
+
+void TZelvaneMainForm::DrawOutputPictureIntoBitmap()
+{
+    TBrushBitmap& Fill = OutputRectangle->Fill.Bitmap;
+    if (!Fill.Picture)
+        return;
+    Fill.Picture = nullptr;
+    Fill.Bitmap.DrawBitmap(*OutputPicture.Picture, OutputPicture.Source, OutputPicture.Destination);
 }
 
 } // namespace Zelvane
