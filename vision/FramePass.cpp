@@ -104,9 +104,10 @@ public:
     {
     }
 
-    void Need(std::int32_t Rows)
+    // Makes every row.
+    void Make()
     {
-        Rows = std::min(Rows, FCurrent.Height);
+        std::int32_t const Rows = FCurrent.Height;
         std::size_t const Width = static_cast<std::size_t>(FCurrent.Width);
         while (FDone < Rows) {
             if (FFrame) {
@@ -133,17 +134,13 @@ public:
         }
     }
 
-    // Every row not made yet.
-    void Finish() { Need(FCurrent.Height); }
-
 private:
     std::uint8_t* MotionRow(std::int32_t Y) const
     {
         return FMotion + static_cast<std::size_t>(Y) * static_cast<std::size_t>(FCurrent.Width);
     }
 
-    // Rows per kernel call without a frame: few enough for the band to stay in the cache until the
-    // scaler has read it.
+    // Rows per kernel call without a frame.
     static constexpr std::int32_t BandRows = 8;
     TBitmapData const& FCurrent;
     TBitmapData const& FPrevious;
@@ -167,8 +164,7 @@ void TZelvaneMainForm::DrawMotionPicture(ICameraFrame* Frame)
     TBitmapData Current, Previous;
     CameraBitmap->Map(TMapAccess::Read, Current);
     PreviousBitmap->Map(TMapAccess::Read, Previous);
-    TMotionRows Rows(Current, Previous, MotionBitmap->GreyBits(), Frame ? &Frame->Bands() : nullptr);
-    Rows.Finish();
+    TMotionRows(Current, Previous, MotionBitmap->GreyBits(), Frame ? &Frame->Bands() : nullptr).Make();
     PreviousBitmap->Unmap(Previous);
     CameraBitmap->Unmap(Current);
     DrawPicture(*MotionBitmap);
