@@ -83,11 +83,11 @@ double OutputRectBytes(TSize Size)
 // (R + W) / 2. With F the bytes of one frame and O those of the output rectangle:
 //   motion      reads two frames, writes one                          3F       -> 1.5 F
 //   pass, snake the frame read once and stored into CameraBitmap       2F
-//               by the motion step, which reads the previous frame
-//               and writes the motion picture                         +2F
-//               the scaler reads the motion picture band by band
-//               from the cache and writes the output rectangle        +O
-//                                                                     (4F + O) / 2
+//               by the motion step, which reads the previous frame    +F
+//               and writes the grey motion picture (a byte a pixel)   +F/4
+//               the scaler reads the motion picture (in the cache
+//               at these sizes) and writes the output rectangle       +O
+//                                                                     (3.25F + O) / 2
 //   pass, human copy of the delivered frame into CameraBitmap         2F
 //               the scaler reads it and writes the output rectangle   +F + O
 //                                                                     (3F + O) / 2
@@ -97,7 +97,7 @@ double FloorBytes(TCase const& Case, TSize Size)
     double const Frame = double(Size.Width) * double(Size.Height) * 4;
     if (!Case.Pass)
         return 1.5 * Frame;
-    return ((Case.SnakeVision ? 4 : 3) * Frame + OutputRectBytes(Size)) / 2;
+    return ((Case.SnakeVision ? 3.25 : 3) * Frame + OutputRectBytes(Size)) / 2;
 }
 
 // The physical floor of a pass, whatever its steps: read the new frame and the previous one, write

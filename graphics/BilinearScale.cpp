@@ -172,6 +172,32 @@ void HalveRowsSse2(
     }
 }
 
+// The same rounded means of grey levels, expanded into opaque greys: 16 target pixels a round.
+void HalveGreyRowsSse2(
+    std::uint8_t const* Upper, std::uint8_t const* Lower, std::int32_t Count, std::uint32_t* Target)
+{
+    auto const Across = [](std::uint8_t const* Row) {
+        __m128i const First = _mm_loadu_si128(reinterpret_cast<__m128i const*>(Row));
+        __m128i const Second = _mm_loadu_si128(reinterpret_cast<__m128i const*>(Row + 16));
+        __m128i const Low = _mm_set1_epi16(0x00FF);
+        __m128i const Even = _mm_packus_epi16(_mm_and_si128(First, Low), _mm_and_si128(Second, Low));
+        __m128i const Odd = _mm_packus_epi16(_mm_srli_epi16(First, 8), _mm_srli_epi16(Second, 8));
+        return _mm_avg_epu8(Even, Odd);
+    };
+    std::int32_t J = 0;
+    alignas(16) std::uint8_t Levels[16];
+    for (; J + 16 <= Count; J += 16) {
+        _mm_store_si128(
+            reinterpret_cast<__m128i*>(Levels), _mm_avg_epu8(Across(Upper + 2 * J), Across(Lower + 2 * J)));
+        ExpandGreyToBgra(Levels, 16, Target + J);
+    }
+    for (; J < Count; ++J) {
+        std::uint32_t const Top = (Upper[2 * J] + Upper[2 * J + 1] + 1u) >> 1;
+        std::uint32_t const Bottom = (Lower[2 * J] + Lower[2 * J + 1] + 1u) >> 1;
+        Target[J] = 0xFF000000u + ((Top + Bottom + 1) >> 1) * 0x010101u;
+    }
+}
+
 // --- choice of row functions ---------------------------------------------------------------
 
 using TFilterRow
@@ -223,15 +249,42 @@ private:
     std::int32_t FPromised = 0;
 };
 
-void ScaleGeneral(std::uint32_t const* Source, std::int32_t SourceWidth, std::int32_t SourceHeight,
-    std::ptrdiff_t SourceStride, std::uint32_t* Target, std::ptrdiff_t TargetStride,
-    TScaleRegion const& Region, TRowDemand& Demand)
+// The rows of a BGRA source, read where they are.
+struct TBgraRows {
+    std::uint32_t const* Source;
+    std::ptrdiff_t Stride;
+
+    static constexpr bool Direct = true;
+    // Pixels Left .. Left + Count - 1 of Row; Scratch (room for Count pixels) is not needed.
+    std::uint32_t const* Pixels(std::int32_t Row, std::int32_t Left, std::int32_t, std::uint32_t*) const
+    {
+        return Source + Row * Stride + Left;
+    }
+};
+
+// The rows of a grey source, expanded to their opaque greys into the scratch row given.
+struct TGreyRows {
+    std::uint8_t const* Source;
+    std::ptrdiff_t Stride;
+
+    static constexpr bool Direct = false;
+    std::uint32_t const* Pixels(
+        std::int32_t Row, std::int32_t Left, std::int32_t Count, std::uint32_t* Scratch) const
+    {
+        ExpandGreyToBgra(Source + Row * Stride + Left, static_cast<std::size_t>(Count), Scratch);
+        return Scratch;
+    }
+};
+
+template <typename TRows>
+void ScaleGeneral(TRows const& Source, std::int32_t SourceWidth, std::int32_t SourceHeight,
+    std::uint32_t* Target, std::ptrdiff_t TargetStride, TScaleRegion const& Region, TRowDemand& Demand)
 {
     thread_local TScratch Scratch;
     std::int32_t const Width = Region.ClipWidth;
     Scratch.Taps.resize(static_cast<std::size_t>(Width));
     Scratch.Weights.resize(static_cast<std::size_t>(Width) * 8);
-    Scratch.Rows.resize(static_cast<std::size_t>(Width) * 2);
+    Scratch.Rows.resize(static_cast<std::size_t>(Width) * 2 + (TRows::Direct ? 0 : SourceWidth));
     for (std::int32_t J = 0; J < Width; ++J) {
         TTap const Tap = TapOf(std::int64_t { Region.ClipLeft } + J, SourceWidth, Region.DestinationWidth);
         Scratch.Taps[J] = Tap;
@@ -243,22 +296,28 @@ void ScaleGeneral(std::uint32_t const* Source, std::int32_t SourceWidth, std::in
     TRowFunctions const& Functions = RowFunctions();
     // A 1-pixel-wide source has no pair to load; every tap is that pixel with weight 0.
     TFilterRow const FilterRow = SourceWidth > 1 ? Functions.FilterRow : FilterRowScalar;
-    // The same width needs no filtering across: rows are read from the source directly.
+    // The same width needs no filtering across: rows are read from the source directly (a grey
+    // source's rows expanded into the row slots).
     bool const SameWidth = SourceWidth == Region.DestinationWidth;
 
-    // The two most recent filtered rows and their source row numbers.
+    // The two most recent filtered rows and their source row numbers, and for a grey source a
+    // whole source row expanded before it is filtered across.
     std::uint32_t* const Slots[2] = { Scratch.Rows.data(), Scratch.Rows.data() + Width };
+    std::uint32_t* const Expanded = Scratch.Rows.data() + 2 * Width;
     std::int32_t SlotRow[2] = { -1, -1 };
     auto const Filtered = [&](std::int32_t Row, std::int32_t Keep) -> std::uint32_t const* {
-        std::uint32_t const* const SourceRow = Source + Row * SourceStride;
         Demand.Through(Row);
-        if (SameWidth)
-            return SourceRow + Region.ClipLeft;
+        if (SameWidth && TRows::Direct)
+            return Source.Pixels(Row, Region.ClipLeft, Width, nullptr);
         for (int Slot = 0; Slot < 2; ++Slot)
             if (SlotRow[Slot] == Row)
                 return Slots[Slot];
         int const Slot = SlotRow[0] == Keep ? 1 : 0;
-        FilterRow(SourceRow, Scratch.Taps.data(), Scratch.Weights.data(), Width, Slots[Slot]);
+        if (SameWidth)
+            Source.Pixels(Row, Region.ClipLeft, Width, Slots[Slot]);
+        else
+            FilterRow(Source.Pixels(Row, 0, SourceWidth, Expanded), Scratch.Taps.data(),
+                Scratch.Weights.data(), Width, Slots[Slot]);
         SlotRow[Slot] = Row;
         return Slots[Slot];
     };
@@ -305,7 +364,59 @@ void ScaleBilinear(std::uint32_t const* Source, std::int32_t SourceWidth, std::i
         }
         return;
     }
-    ScaleGeneral(Source, SourceWidth, SourceHeight, SourceStride, Target, TargetStride, Region, Demand);
+    ScaleGeneral(
+        TBgraRows { Source, SourceStride }, SourceWidth, SourceHeight, Target, TargetStride, Region, Demand);
+}
+
+void ScaleBilinearGrey(std::uint8_t const* Source, std::int32_t SourceWidth, std::int32_t SourceHeight,
+    std::ptrdiff_t SourceStride, std::uint32_t* Target, std::ptrdiff_t TargetStride,
+    TScaleRegion const& Region, ISourceRows* Rows)
+{
+    TRowDemand Demand(Rows);
+    if (SourceWidth <= 0 || SourceHeight <= 0 || Region.ClipWidth <= 0 || Region.ClipHeight <= 0)
+        return;
+    std::size_t const Width = static_cast<std::size_t>(Region.ClipWidth);
+    if (SourceWidth == Region.DestinationWidth && SourceHeight == Region.DestinationHeight) {
+        // One to one: each row expanded straight into the target.
+        for (std::int32_t I = 0; I < Region.ClipHeight; ++I) {
+            Demand.Through(Region.ClipTop + I);
+            ExpandGreyToBgra(Source + (Region.ClipTop + I) * SourceStride + Region.ClipLeft, Width,
+                Target + I * TargetStride);
+        }
+        return;
+    }
+    if (SourceWidth == 2 * std::int64_t { Region.DestinationWidth }
+        && SourceHeight == 2 * std::int64_t { Region.DestinationHeight }) {
+        // Halving: the grey levels halved as HalveRowsSse2 halves each channel, then expanded.
+        for (std::int32_t I = 0; I < Region.ClipHeight; ++I) {
+            Demand.Through(2 * (Region.ClipTop + I) + 1);
+            std::uint8_t const* const Upper
+                = Source + 2 * (Region.ClipTop + I) * SourceStride + 2 * Region.ClipLeft;
+            HalveGreyRowsSse2(Upper, Upper + SourceStride, Region.ClipWidth, Target + I * TargetStride);
+        }
+        return;
+    }
+    ScaleGeneral(
+        TGreyRows { Source, SourceStride }, SourceWidth, SourceHeight, Target, TargetStride, Region, Demand);
+}
+
+void ExpandGreyToBgra(std::uint8_t const* Grey, std::size_t Count, std::uint32_t* Target)
+{
+    // Each byte doubled into 16 bits, then into 32: v, v, v, v; alpha set to 0xFF.
+    __m128i const Alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    std::size_t I = 0;
+    for (; I + 16 <= Count; I += 16) {
+        __m128i const Bytes = _mm_loadu_si128(reinterpret_cast<__m128i const*>(Grey + I));
+        __m128i const Low = _mm_unpacklo_epi8(Bytes, Bytes);
+        __m128i const High = _mm_unpackhi_epi8(Bytes, Bytes);
+        auto* const Out = reinterpret_cast<__m128i*>(Target + I);
+        _mm_storeu_si128(Out, _mm_or_si128(_mm_unpacklo_epi16(Low, Low), Alpha));
+        _mm_storeu_si128(Out + 1, _mm_or_si128(_mm_unpackhi_epi16(Low, Low), Alpha));
+        _mm_storeu_si128(Out + 2, _mm_or_si128(_mm_unpacklo_epi16(High, High), Alpha));
+        _mm_storeu_si128(Out + 3, _mm_or_si128(_mm_unpackhi_epi16(High, High), Alpha));
+    }
+    for (; I < Count; ++I)
+        Target[I] = 0xFF000000u + Grey[I] * 0x010101u;
 }
 
 } // namespace Zelvane

@@ -46,4 +46,14 @@ void ScaleBilinear(std::uint32_t const* Source, std::int32_t SourceWidth, std::i
     std::ptrdiff_t SourceStride, std::uint32_t* Target, std::ptrdiff_t TargetStride,
     TScaleRegion const& Region, ISourceRows* Rows = nullptr);
 
+// The same for a grey source, one byte a pixel (rows SourceStride bytes apart), each byte v read as
+// the opaque grey 0xFF000000 + v * 0x010101: the target gets exactly what ScaleBilinear gives for
+// that BGRA picture, with the greys expanded only as the rows are read, never as a whole picture.
+void ScaleBilinearGrey(std::uint8_t const* Source, std::int32_t SourceWidth, std::int32_t SourceHeight,
+    std::ptrdiff_t SourceStride, std::uint32_t* Target, std::ptrdiff_t TargetStride,
+    TScaleRegion const& Region, ISourceRows* Rows = nullptr);
+
+// Target[I] := 0xFF000000 + Grey[I] * 0x010101 for I in [0, Count). The buffers must not overlap.
+void ExpandGreyToBgra(std::uint8_t const* Grey, std::size_t Count, std::uint32_t* Target);
+
 } // namespace Zelvane

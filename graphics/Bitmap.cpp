@@ -101,32 +101,39 @@ void TBitmap::TFreeAligned::operator()(std::uint32_t* Pixels) const
     std::free(Pixels);
 }
 
-TBitmap::TBitmap(std::int32_t Width, std::int32_t Height)
+TBitmap::TBitmap(std::int32_t Width, std::int32_t Height, TPixelFormat Format)
+    : FFormat(Format)
 {
     SetSize(Width, Height);
+}
+
+void TBitmap::SetFormat(TPixelFormat Format)
+{
+    FFormat = Format;
+    FWidth = 0;
+    FHeight = 0;
 }
 
 void TBitmap::SetSize(std::int32_t Width, std::int32_t Height)
 {
     Resize(Width, Height);
     if (!IsEmpty()) // an empty bitmap may have no buffer at all
-        std::memset(FBits.get(), 0, PixelCount(FWidth, FHeight) * sizeof(std::uint32_t));
+        std::memset(FBits.get(), 0, PixelCount(FWidth, FHeight) * BytesPerPixel());
 }
 
 void TBitmap::Resize(std::int32_t Width, std::int32_t Height)
 {
     Width = std::max(Width, 0);
     Height = std::max(Height, 0);
-    std::size_t const Needed = PixelCount(Width, Height);
+    std::size_t const Needed = PixelCount(Width, Height) * BytesPerPixel();
     if (Needed > FCapacity) {
         // aligned_alloc wants a size that is a multiple of the alignment.
-        std::size_t const Bytes
-            = (Needed * sizeof(std::uint32_t) + BufferAlignment - 1) / BufferAlignment * BufferAlignment;
+        std::size_t const Bytes = (Needed + BufferAlignment - 1) / BufferAlignment * BufferAlignment;
         auto* Pixels = static_cast<std::uint32_t*>(std::aligned_alloc(BufferAlignment, Bytes));
         if (Pixels == nullptr)
             throw std::bad_alloc();
         FBits.reset(Pixels);
-        FCapacity = Bytes / sizeof(std::uint32_t);
+        FCapacity = Bytes;
     }
     FWidth = Width;
     FHeight = Height;
@@ -136,22 +143,42 @@ void TBitmap::Assign(TBitmap const& Source)
 {
     if (&Source == this)
         return;
+    FFormat = Source.FFormat;
     Resize(Source.FWidth, Source.FHeight);
     if (!IsEmpty())
-        std::memcpy(FBits.get(), Source.FBits.get(), PixelCount(FWidth, FHeight) * sizeof(std::uint32_t));
+        std::memcpy(FBits.get(), Source.FBits.get(), PixelCount(FWidth, FHeight) * BytesPerPixel());
+}
+
+void TBitmap::AssignAsBgra(TBitmap const& Source)
+{
+    if (Source.FFormat == TPixelFormat::Bgra) {
+        Assign(Source);
+        return;
+    }
+    if (&Source == this) {
+        TBitmap Copy;
+        Copy.Assign(Source);
+        AssignAsBgra(Copy);
+        return;
+    }
+    FFormat = TPixelFormat::Bgra;
+    Resize(Source.FWidth, Source.FHeight);
+    if (!IsEmpty())
+        ExpandGreyToBgra(Source.GreyBits(), PixelCount(FWidth, FHeight), FBits.get());
 }
 
 void TBitmap::Swap(TBitmap& Other) noexcept
 {
     std::swap(FBits, Other.FBits);
     std::swap(FCapacity, Other.FCapacity);
+    std::swap(FFormat, Other.FFormat);
     std::swap(FWidth, Other.FWidth);
     std::swap(FHeight, Other.FHeight);
 }
 
 bool TBitmap::Map(TMapAccess, TBitmapData& Data)
 {
-    if (IsEmpty())
+    if (IsEmpty() || FFormat != TPixelFormat::Bgra)
         return false;
     Data.Bits = FBits.get();
     Data.Width = FWidth;
@@ -169,6 +196,7 @@ void TBitmap::Unmap(TBitmapData& Data)
 void TBitmap::CopyFrom(std::uint8_t const* Source, std::int32_t Width, std::int32_t Height,
     std::ptrdiff_t StrideInBytes, bool Mirror)
 {
+    FFormat = TPixelFormat::Bgra;
     Resize(Width, Height);
     if (IsEmpty())
         return;
@@ -190,6 +218,13 @@ void TBitmap::CopyFrom(std::uint8_t const* Source, std::int32_t Width, std::int3
 
 void TBitmap::FlipHorizontal()
 {
+    if (FFormat == TPixelFormat::Grey) {
+        for (std::int32_t Y = 0; Y < FHeight; ++Y) {
+            std::uint8_t* const Row = GreyBits() + PixelCount(FWidth, Y);
+            std::reverse(Row, Row + FWidth);
+        }
+        return;
+    }
     for (std::int32_t Y = 0; Y < FHeight; ++Y) {
         std::uint32_t* const Row = FBits.get() + PixelCount(FWidth, Y);
         std::reverse(Row, Row + FWidth);
@@ -198,7 +233,11 @@ void TBitmap::FlipHorizontal()
 
 void TBitmap::Clear(TAlphaColor Color)
 {
-    if (!IsEmpty())
+    if (IsEmpty())
+        return;
+    if (FFormat == TPixelFormat::Grey)
+        std::memset(GreyBits(), static_cast<std::uint8_t>(Color), PixelCount(FWidth, FHeight));
+    else
         libyuv::ARGBRect(
             reinterpret_cast<std::uint8_t*>(FBits.get()), FWidth * 4, 0, 0, FWidth, FHeight, Color);
 }
@@ -233,11 +272,31 @@ void TBitmap::DrawBitmap(TBitmap const& Bitmap, TRectF Source, TRectF Destinatio
         DrawBitmap(Copy, Source, Destination);
         return;
     }
-    if (Bitmap.IsEmpty() || IsEmpty())
+    TBitmapData Whole;
+    if (Map(TMapAccess::ReadWrite, Whole))
+        DrawBitmapPart(Whole, 0, 0, Bitmap, Source, Destination, Rows);
+}
+
+TRectF DrawnRect(
+    TBitmap const& Bitmap, TRectF Source, TRectF Destination, std::int32_t Width, std::int32_t Height)
+{
+    TPixelRect const From = Intersect(RoundRect(Source), { 0, 0, Bitmap.Width(), Bitmap.Height() });
+    TPixelRect const Visible = Intersect(RoundRect(Destination), { 0, 0, Width, Height });
+    if (Bitmap.IsEmpty() || From.IsEmpty() || Visible.IsEmpty())
+        return {};
+    return { static_cast<float>(Visible.Left), static_cast<float>(Visible.Top),
+        static_cast<float>(Visible.Right), static_cast<float>(Visible.Bottom) };
+}
+
+void DrawBitmapPart(TBitmapData const& Part, std::int32_t Left, std::int32_t Top, TBitmap const& Bitmap,
+    TRectF Source, TRectF Destination, ISourceRows* Rows)
+{
+    if (Bitmap.IsEmpty() || Part.Width <= 0 || Part.Height <= 0)
         return;
-    TPixelRect const From = Intersect(RoundRect(Source), { 0, 0, Bitmap.FWidth, Bitmap.FHeight });
+    TPixelRect const From = Intersect(RoundRect(Source), { 0, 0, Bitmap.Width(), Bitmap.Height() });
     TPixelRect const To = RoundRect(Destination);
-    TPixelRect const Visible = Intersect(To, { 0, 0, FWidth, FHeight });
+    TPixelRect const Visible = Intersect(
+        To, { Left, Top, std::int64_t { Left } + Part.Width, std::int64_t { Top } + Part.Height });
     if (From.IsEmpty() || To.IsEmpty() || Visible.IsEmpty())
         return;
 
@@ -247,9 +306,16 @@ void TBitmap::DrawBitmap(TBitmap const& Bitmap, TRectF Source, TRectF Destinatio
     std::optional<TOffsetRows> Offset;
     if (Rows)
         Offset.emplace(*Rows, static_cast<std::int32_t>(From.Top));
-    ScaleBilinear(Bitmap.FBits.get() + From.Top * Bitmap.FWidth + From.Left,
-        static_cast<std::int32_t>(From.Width()), static_cast<std::int32_t>(From.Height()), Bitmap.FWidth,
-        FBits.get() + Visible.Top * FWidth + Visible.Left, FWidth, Region, Offset ? &*Offset : nullptr);
+    std::uint32_t* const Target
+        = Part.Scanline(static_cast<std::int32_t>(Visible.Top - Top)) + (Visible.Left - Left);
+    if (Bitmap.Format() == TPixelFormat::Grey)
+        ScaleBilinearGrey(Bitmap.GreyBits() + From.Top * Bitmap.Width() + From.Left,
+            static_cast<std::int32_t>(From.Width()), static_cast<std::int32_t>(From.Height()), Bitmap.Width(),
+            Target, Part.StrideInPixels, Region, Offset ? &*Offset : nullptr);
+    else
+        ScaleBilinear(Bitmap.Bits() + From.Top * Bitmap.Width() + From.Left,
+            static_cast<std::int32_t>(From.Width()), static_cast<std::int32_t>(From.Height()), Bitmap.Width(),
+            Target, Part.StrideInPixels, Region, Offset ? &*Offset : nullptr);
 }
 
 } // namespace Zelvane

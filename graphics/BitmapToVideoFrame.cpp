@@ -59,7 +59,7 @@ TVideoFrameLayout VideoFrameLayout(TVideoFrameFormat Format, std::int32_t Width,
 
 bool BitmapToVideoFrame(TBitmap const& Source, TVideoFrameFormat Format, std::uint8_t* Frame)
 {
-    if (Source.IsEmpty())
+    if (Source.IsEmpty() || Source.Format() != TPixelFormat::Bgra)
         return false;
     std::int32_t const Width = Source.Width();
     std::int32_t const Height = Source.Height();

@@ -25,7 +25,7 @@ struct TVideoFrameLayout {
 TVideoFrameLayout VideoFrameLayout(TVideoFrameFormat Format, std::int32_t Width, std::int32_t Height);
 
 // Writes Source into Frame, laid out as VideoFrameLayout gives for the bitmap's size; Frame holds
-// Layout.Size bytes. False, writing nothing, for an empty bitmap.
+// Layout.Size bytes. False, writing nothing, for an empty or a grey bitmap.
 bool BitmapToVideoFrame(TBitmap const& Source, TVideoFrameFormat Format, std::uint8_t* Frame);
 
 } // namespace Zelvane

@@ -83,6 +83,8 @@ void TZelvaneMainForm::GetCameraRectSize()
 
 void TZelvaneMainForm::FormResize(TObject*)
 {
+    // The output is made afresh at its new size: the last picture is not drawn into it.
+    OutputRectangle->Fill.Bitmap.Picture = nullptr;
     ResizePending = true;
     GetScreenSize();
     // The drawing area in device pixels, rounded as the window system rounds the window's own.

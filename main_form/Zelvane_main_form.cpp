@@ -92,7 +92,8 @@ TZelvaneMainForm::TZelvaneMainForm(TComponent* Owner)
     // The frame bitmaps and the list of mode labels, empty.
     CameraBitmap = std::make_unique<TBitmap>();
     PreviousBitmap = std::make_unique<TBitmap>();
-    MotionBitmap = std::make_unique<TBitmap>();
+    // The motion picture is grey: one byte a pixel, expanded to BGRA by the draw into the output.
+    MotionBitmap = std::make_unique<TBitmap>(0, 0, TPixelFormat::Grey);
     ResolutionLabels = std::make_unique<TStringList>();
 
     // The capture-mode catalogue, and the default mode applied.

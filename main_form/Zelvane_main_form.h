@@ -29,6 +29,24 @@
 
 namespace Zelvane {
 
+// The picture the output shows: the last frame's picture (the motion picture or the plain one)
+// scaled letterboxed into the output bitmap's Destination, drawn straight into the window's own
+// pixels when the window paints it, and into the output bitmap only when that is read.
+class TOutputPicture final : public IFillPicture {
+public:
+    TBitmap const* Picture = nullptr;
+    TRectF Source;
+    TRectF Destination;
+    // The whole pixels of the output bitmap the picture covers (DrawnRect).
+    TRectF Covered;
+
+    TRectF Part() const override { return Covered; }
+    void Draw(std::int32_t Left, std::int32_t Top, TBitmapData const& Target) const override
+    {
+        DrawBitmapPart(Target, Left, Top, *Picture, Source, Destination);
+    }
+};
+
 // Resting place of an icon, truncated toward zero.
 struct TIconPlacement {
     std::int32_t Left = 0;
@@ -114,8 +132,9 @@ public:
     // folder (vision/SavePicture). One line on standard output says where it went, or that there
     // is no picture yet; one line on standard error says why it could not be saved.
     void SavePicture();
-    // The picture the output shows, at the camera's size: the motion picture or the camera
-    // picture (mirrored as shown) of the last frame drawn; nullptr before the first frame.
+    // The picture the output shows, at the camera's size, as BGRA: the motion picture (expanded
+    // from grey into ShownMotionBgra) or the camera picture (mirrored as shown) of the last frame
+    // drawn; nullptr before the first frame. Valid until the next pass or call.
     TBitmap const* PictureShown() const;
     // Starts or ends sharing the picture shown as a camera other programs can use (--virtual-camera,
     // the V key; vision/VirtualCamera). A camera that cannot be made costs one line on standard
@@ -169,11 +188,15 @@ public:
     // a control that the press hid moves to the next tab stop.
     void ControlPressed(TControl* Control) override;
 
-    // The bitmap the picture is drawn into: OutputRectangle's fill bitmap.
+    // The bitmap that holds the picture as shown: OutputRectangle's fill bitmap, with the last
+    // frame's picture drawn into it first if the window has only painted it so far.
     TBitmap& OutputBitmap()
     {
+        DrawOutputPictureIntoBitmap();
         return OutputRectangle->Fill.Bitmap.Bitmap;
     }
+    // Draws OutputPicture into the output bitmap, if the bitmap does not hold it yet.
+    void DrawOutputPictureIntoBitmap();
 
     // --- state (read by tests; written only by the form's own methods) ---
     double SavedWidth = 0;
@@ -190,13 +213,20 @@ public:
     std::unique_ptr<TStringList> ResolutionLabels;
     std::unique_ptr<TBitmap> CameraBitmap;
     std::unique_ptr<TBitmap> PreviousBitmap;
+    // The motion picture, grey (TPixelFormat::Grey, one byte a pixel), at the camera's size.
     std::unique_ptr<TBitmap> MotionBitmap;
+    // The last frame's picture in the output, while OutputRectangle's fill names it as its picture
+    // (TBrushBitmap::Picture): MotionBitmap in snake view, PreviousBitmap (the frame as shown) in
+    // the plain view.
+    TOutputPicture OutputPicture;
     bool FirstFrame = false;
     // Which bitmap holds the picture the output shows: none before a frame is drawn, then the
     // motion picture (snake view) or the camera picture (plain view; after the pass it is in
     // PreviousBitmap). Set by the frame pass, so it follows what was drawn, not the eye icon.
     enum class TShownPicture { None, Motion, Camera };
     TShownPicture ShownPicture = TShownPicture::None;
+    // The grey motion picture as BGRA, made by PictureShown when it is asked for.
+    mutable TBitmap ShownMotionBgra;
     // The camera other programs see while the picture is shared (nullptr otherwise), the clock's
     // time of the last picture sent to it, the size and rate it was sent at, and the black picture
     // sent while no frame comes.
@@ -263,13 +293,13 @@ private:
     void IconRelease(TRectangle* Icon, std::int32_t PressId, TIconPlacement const& Placement);
     void LayoutIcon(TRectangle* Icon, TIconPlacement& Placement, double Fx, double Fy);
     // Snake view: the motion picture of CameraBitmap against PreviousBitmap into MotionBitmap,
-    // made band by band as the draw into the output reaches it. With Frame, CameraBitmap is still
-    // being converted from it, and each band of the motion picture is made from the band of the
-    // frame converted for it.
+    // made band by band. With Frame, CameraBitmap is still being converted from it, and each band
+    // of the motion picture is made from the band of the frame converted for it.
     void DrawMotionPicture(ICameraFrame* Frame);
-    // Draws Picture into DeviceOutputRect (clearing the bars first when asked); Rows, if given, makes
-    // Picture's rows as the draw reaches them.
-    void DrawPicture(TBitmap const& Picture, ISourceRows* Rows = nullptr);
+    // Shows Picture in DeviceOutputRect (clearing the bars first when asked): it becomes the
+    // output's picture, drawn when the window paints it (or the output bitmap is read). Picture
+    // must stay as it is until the next frame's pass.
+    void DrawPicture(TBitmap const& Picture);
 };
 
 // The one instance, set while the application runs.

@@ -41,7 +41,7 @@ void TZelvaneMainForm::GetImageFromCamera()
         // The very first frame seeds the comparison as delivered, before any mirroring.
         CameraComponent->SampleBufferToBitmap(*CameraBitmap, true);
         PreviousBitmap->Assign(*CameraBitmap);
-        MotionBitmap->Assign(*CameraBitmap);
+        MotionBitmap->SetSize(CameraBitmap->Width(), CameraBitmap->Height());
         FirstFrame = false;
         if (FrontCamera)
             Synchronize([this] { FlipFromCameraBitmap(); });
@@ -59,23 +59,23 @@ void TZelvaneMainForm::GetImageFromCamera()
                 Frame->Bands().Finish();
             Frame.reset();
             PreviousBitmap->Assign(*CameraBitmap);
-            MotionBitmap->Assign(*CameraBitmap);
+            MotionBitmap->SetSize(CameraBitmap->Width(), CameraBitmap->Height());
         }
     }
 
-    if (SnakeVision) {
+    if (SnakeVision)
         DrawMotionPicture(Frame.get());
-    } else {
-        if (Frame)
-            Frame->Bands().Finish();
-        DrawPicture(*CameraBitmap);
-    }
+    else if (Frame)
+        Frame->Bands().Finish();
     // Every row is converted by now; the camera's buffer goes back before the hand-off ends.
     Frame.reset();
 
     // The next pass compares with this frame. CameraBitmap is overwritten by the next copy, so the
     // two buffers are exchanged rather than copied.
     PreviousBitmap->Swap(*CameraBitmap);
+    // The plain picture is the frame, which PreviousBitmap keeps until the next pass.
+    if (!SnakeVision)
+        DrawPicture(*PreviousBitmap);
     ShownPicture = SnakeVision ? TShownPicture::Motion : TShownPicture::Camera;
     if (SharedCamera)
         SendToSharedCamera();
@@ -85,7 +85,11 @@ TBitmap const* TZelvaneMainForm::PictureShown() const
 {
     switch (ShownPicture) {
     case TShownPicture::Motion:
-        return MotionBitmap->IsEmpty() ? nullptr : MotionBitmap.get();
+        if (MotionBitmap->IsEmpty())
+            return nullptr;
+        // The motion picture is kept grey; whoever takes the picture shown takes it as BGRA.
+        ShownMotionBgra.AssignAsBgra(*MotionBitmap);
+        return &ShownMotionBgra;
     case TShownPicture::Camera:
         return PreviousBitmap->IsEmpty() ? nullptr : PreviousBitmap.get();
     case TShownPicture::None:
@@ -99,16 +103,14 @@ void TZelvaneMainForm::FlipFromCameraBitmap()
     CameraBitmap->FlipHorizontal();
 }
 
-// The motion picture of one frame, made a band of rows at a time as the scaler asks for rows: the
-// scaler then reads each band of the motion picture while it is still in the cache, instead of
-// reading the whole picture back from memory after the kernel has written it out. With a frame
-// still to be taken, the kernel reads each band of it where it is (the camera's buffer, or the
-// band just converted, in the cache) and stores it into CameraBitmap in the same loop, rather than
-// reading back a CameraBitmap converted beforehand.
-class TMotionRows final : public ISourceRows {
+// The motion picture of one frame, made a band of rows at a time. With a frame still to be taken,
+// the kernel reads each band of it where it is (the camera's buffer, or the band just converted,
+// in the cache) and stores it into CameraBitmap in the same loop, rather than reading back a
+// CameraBitmap converted beforehand. The motion picture is grey, one byte a pixel.
+class TMotionRows final {
 public:
-    TMotionRows(TBitmapData const& Current, TBitmapData const& Previous, TBitmapData const& Motion,
-        TFrameBands* Frame)
+    TMotionRows(
+        TBitmapData const& Current, TBitmapData const& Previous, std::uint8_t* Motion, TFrameBands* Frame)
         : FCurrent(Current)
         , FPrevious(Previous)
         , FMotion(Motion)
@@ -116,9 +118,11 @@ public:
     {
     }
 
-    void Need(std::int32_t Rows) override
+    // Makes every row.
+    void Make()
     {
-        Rows = std::min(Rows, FCurrent.Height);
+        std::int32_t const Rows = FCurrent.Height;
+        std::size_t const Width = static_cast<std::size_t>(FCurrent.Width);
         while (FDone < Rows) {
             if (FFrame) {
                 // The frame's band is stored into CameraBitmap by the same loop that reads it for
@@ -126,35 +130,35 @@ public:
                 TFrameBand const Band = FFrame->Next();
                 if (Band.Count <= 0)
                     return;
-                std::size_t const Width = static_cast<std::size_t>(FCurrent.Width);
                 for (std::int32_t Row = 0; Row < Band.Count; ++Row) {
                     std::int32_t const Y = Band.First + Row;
                     std::uint32_t const* const Source = Band.Pixels + Row * Band.StrideInPixels;
                     std::uint32_t const* const NextSource
                         = Row + 1 < Band.Count ? Source + Band.StrideInPixels : Band.Following;
-                    ComputeMotionStoringRow(Source, Band.Mirror, FCurrent.Scanline(Y), FPrevious.Scanline(Y),
-                        FMotion.Scanline(Y), Width, NextSource);
+                    ComputeMotionStoringRowGrey(Source, Band.Mirror, FCurrent.Scanline(Y),
+                        FPrevious.Scanline(Y), MotionRow(Y), Width, NextSource);
                 }
                 FDone += Band.Count;
                 continue;
             }
             std::int32_t const Count = std::min(BandRows, FCurrent.Height - FDone);
-            ComputeMotion(FCurrent.Scanline(FDone), FPrevious.Scanline(FDone), FMotion.Scanline(FDone),
-                static_cast<std::size_t>(FCurrent.Width) * static_cast<std::size_t>(Count));
+            ComputeMotionGrey(FCurrent.Scanline(FDone), FPrevious.Scanline(FDone), MotionRow(FDone),
+                Width * static_cast<std::size_t>(Count));
             FDone += Count;
         }
     }
 
-    // The rows the draw did not need (outside the source rectangle, or skipped when scaling down).
-    void Finish() { Need(FCurrent.Height); }
-
 private:
-    // Rows per kernel call without a frame: few enough for the band to stay in the cache until the
-    // scaler has read it.
+    std::uint8_t* MotionRow(std::int32_t Y) const
+    {
+        return FMotion + static_cast<std::size_t>(Y) * static_cast<std::size_t>(FCurrent.Width);
+    }
+
+    // Rows per kernel call without a frame.
     static constexpr std::int32_t BandRows = 8;
     TBitmapData const& FCurrent;
     TBitmapData const& FPrevious;
-    TBitmapData const& FMotion;
+    std::uint8_t* FMotion;
     TFrameBands* FFrame;
     std::int32_t FDone = 0;
 };
@@ -168,39 +172,58 @@ void TZelvaneMainForm::DrawMotionPicture(ICameraFrame* Frame)
         DrawPicture(*MotionBitmap);
         return;
     }
-    // The motion picture is written over the previous frame, in place: each of its lines is then
-    // in the cache already, read by the same loop, instead of being fetched from memory only to be
-    // overwritten. PreviousBitmap holds the old motion picture's buffer until the exchange that
-    // ends the pass gives it the current frame.
-    MotionBitmap->Swap(*PreviousBitmap);
-    TBitmapData Current, Motion;
+    // The grey motion picture takes a quarter of the frame's bytes: written into its own buffer,
+    // whose old lines cost a quarter of a frame to fetch, and expanded to BGRA only by the draw,
+    // which writes the window's pixels when the window paints.
+    TBitmapData Current, Previous;
     CameraBitmap->Map(TMapAccess::Read, Current);
-    MotionBitmap->Map(TMapAccess::ReadWrite, Motion);
-    TMotionRows Rows(Current, Motion, Motion, Frame ? &Frame->Bands() : nullptr);
-    DrawPicture(*MotionBitmap, &Rows);
-    Rows.Finish();
-    MotionBitmap->Unmap(Motion);
+    PreviousBitmap->Map(TMapAccess::Read, Previous);
+    TMotionRows(Current, Previous, MotionBitmap->GreyBits(), Frame ? &Frame->Bands() : nullptr).Make();
+    PreviousBitmap->Unmap(Previous);
     CameraBitmap->Unmap(Current);
+    DrawPicture(*MotionBitmap);
 }
 
-void TZelvaneMainForm::DrawPicture(TBitmap const& Picture, ISourceRows* Rows)
+void TZelvaneMainForm::DrawPicture(TBitmap const& Picture)
 {
-    TBitmap& Output = OutputBitmap();
+    TBrushBitmap& Fill = OutputRectangle->Fill.Bitmap;
+    // The picture shown so far covered the same rectangle (a new rectangle comes with
+    // GetCameraRectSize, which reads the output bitmap, and that takes the picture in first).
+    Fill.Picture = nullptr;
+    TBitmap& Output = Fill.Bitmap;
     bool const Cleared = ResizePending || ClearPending;
     if (Cleared) {
-        // The draw below touches only OutputRect; the letterbox bars stay black until the next clear.
+        // The picture covers only DeviceOutputRect; the letterbox bars stay black until the next
+        // clear.
         Output.Clear(OpaqueBlack);
         ClearPending = false;
         ResizePending = false;
         // Camera frames and motion pictures are opaque, so from here on the whole output is.
-        OutputRectangle->Fill.Bitmap.Opaque = true;
+        Fill.Opaque = true;
     }
-    Output.DrawBitmap(Picture, SourceRect, DeviceOutputRect, Rows);
+    // Where the draw would write nothing, the output bitmap shows what it holds.
+    TRectF const Covered = DrawnRect(Picture, SourceRect, DeviceOutputRect, Output.Width(), Output.Height());
+    if (Covered.Width() > 0) {
+        OutputPicture.Picture = &Picture;
+        OutputPicture.Source = SourceRect;
+        OutputPicture.Destination = DeviceOutputRect;
+        OutputPicture.Covered = Covered;
+        Fill.Picture = &OutputPicture;
+    }
     // A frame changes only the picture's rectangle; a clear changes the bars too.
     if (Cleared)
         OutputRectangle->Repaint();
     else
         OutputRectangle->RepaintFillPart(DeviceOutputRect);
+}
+
+void TZelvaneMainForm::DrawOutputPictureIntoBitmap()
+{
+    TBrushBitmap& Fill = OutputRectangle->Fill.Bitmap;
+    if (!Fill.Picture)
+        return;
+    Fill.Picture = nullptr;
+    Fill.Bitmap.DrawBitmap(*OutputPicture.Picture, OutputPicture.Source, OutputPicture.Destination);
 }
 
 } // namespace Zelvane

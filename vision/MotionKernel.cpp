@@ -33,6 +33,18 @@ inline __m128i MotionOf4(__m128i Current, __m128i Previous)
     return _mm_or_si128(Spread, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
 }
 
+// The grey levels v of 4 pixels, one in the low byte of each 32-bit lane (the rest 0).
+inline __m128i GreyOf4(__m128i Current, __m128i Previous)
+{
+    __m128i const Diff = _mm_or_si128(_mm_subs_epu8(Current, Previous), _mm_subs_epu8(Previous, Current));
+    __m128i const BlueRed = _mm_and_si128(Diff, _mm_set1_epi32(0x00FF00FF));
+    __m128i const Green = _mm_and_si128(_mm_srli_epi16(Diff, 8), _mm_set1_epi32(0x000000FF));
+    __m128i const Sum = _mm_madd_epi16(_mm_add_epi16(BlueRed, Green), _mm_set1_epi16(1));
+    return _mm_mulhi_epu16(Sum, _mm_set1_epi32(0x5556));
+}
+
+using TMotionGreyFunction = void (*)(std::uint32_t const*, std::uint32_t const*, std::uint8_t*, std::size_t);
+
 TMotionFunction SelectMotionFunction()
 {
     return CpuHasAvx2() ? ComputeMotionAvx2 : ComputeMotionSse2;
@@ -92,6 +104,57 @@ void ComputeMotionSse2(
         I += 4;
     }
     ComputeMotionReference(Current + I, Previous + I, Motion + I, Count - I);
+}
+
+void ComputeMotionGreyReference(
+    std::uint32_t const* Current, std::uint32_t const* Previous, std::uint8_t* Motion, std::size_t Count)
+{
+    for (std::size_t I = 0; I < Count; ++I) {
+        int Sum = 0;
+        for (int Shift = 0; Shift <= 16; Shift += 8)
+            Sum += std::abs(static_cast<int>((Current[I] >> Shift) & 0xFF)
+                - static_cast<int>((Previous[I] >> Shift) & 0xFF));
+        Motion[I] = static_cast<std::uint8_t>(Sum / 3);
+    }
+}
+
+void ComputeMotionGreySse2(
+    std::uint32_t const* Current, std::uint32_t const* Previous, std::uint8_t* Motion, std::size_t Count)
+{
+    // 16 pixels per round: four vectors of 32-bit levels packed down to 16 bytes.
+    std::size_t I = 0;
+    for (; I + 16 <= Count; I += 16) {
+        __m128i Levels[4];
+        for (int Part = 0; Part < 4; ++Part)
+            Levels[Part] = GreyOf4(_mm_loadu_si128(reinterpret_cast<__m128i const*>(Current + I + 4 * Part)),
+                _mm_loadu_si128(reinterpret_cast<__m128i const*>(Previous + I + 4 * Part)));
+        __m128i const Words0 = _mm_packs_epi32(Levels[0], Levels[1]);
+        __m128i const Words1 = _mm_packs_epi32(Levels[2], Levels[3]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Motion + I), _mm_packus_epi16(Words0, Words1));
+    }
+    ComputeMotionGreyReference(Current + I, Previous + I, Motion + I, Count - I);
+}
+
+void ComputeMotionGrey(
+    std::uint32_t const* Current, std::uint32_t const* Previous, std::uint8_t* Motion, std::size_t Count)
+{
+    static TMotionGreyFunction const Function = CpuHasAvx2() ? ComputeMotionGreyAvx2 : ComputeMotionGreySse2;
+    Function(Current, Previous, Motion, Count);
+}
+
+void ComputeMotionStoringRowGrey(std::uint32_t const* Source, bool Mirror, std::uint32_t* Current,
+    std::uint32_t const* Previous, std::uint8_t* Motion, std::size_t Width, std::uint32_t const* NextSource)
+{
+    static bool const Avx2 = CpuHasAvx2();
+    if (Avx2) {
+        ComputeMotionStoringRowGreyAvx2(Source, Mirror, Current, Previous, Motion, Width, NextSource);
+        return;
+    }
+    if (Mirror)
+        std::reverse_copy(Source, Source + Width, Current);
+    else
+        std::copy(Source, Source + Width, Current);
+    ComputeMotionGreySse2(Current, Previous, Motion, Width);
 }
 
 void ComputeMotionStoringRow(std::uint32_t const* Source, bool Mirror, std::uint32_t* Current,

@@ -4,8 +4,9 @@
 //   s = |R(c) - R(p)| + |G(c) - G(p)| + |B(c) - B(p)|   (alpha takes no part, 0 <= s <= 765)
 //   v = s / 3                                           (integer, truncated, 0 <= v <= 255)
 //   out = 0xFF000000 + v * 0x010101                     (opaque grey)
-// where c is the current frame's pixel and p the previous frame's. All variants give the same
-// result bit for bit; ComputeMotion picks the fastest one the processor runs.
+// where c is the current frame's pixel and p the previous frame's. The grey variants write v alone,
+// one byte a pixel (the motion picture as the form keeps it). All variants give the same result
+// bit for bit; ComputeMotion and ComputeMotionGrey pick the fastest one the processor runs.
 
 #include "graphics/CpuFeatures.h"
 
@@ -37,6 +38,19 @@ void ComputeMotionStoringRow(std::uint32_t const* Source, bool Mirror, std::uint
     std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Width,
     std::uint32_t const* NextSource = nullptr);
 
+// The motion picture as grey levels: Motion[I] := v of Current[I] against Previous[I]. The
+// buffers must not overlap. No alignment needed.
+void ComputeMotionGrey(
+    std::uint32_t const* Current, std::uint32_t const* Previous, std::uint8_t* Motion, std::size_t Count);
+void ComputeMotionGreyReference(
+    std::uint32_t const* Current, std::uint32_t const* Previous, std::uint8_t* Motion, std::size_t Count);
+
+// ComputeMotionStoringRow writing grey levels: Current[X] as there, Motion[X] := v of Current[X]
+// against Previous[X]. Motion must not overlap the others.
+void ComputeMotionStoringRowGrey(std::uint32_t const* Source, bool Mirror, std::uint32_t* Current,
+    std::uint32_t const* Previous, std::uint8_t* Motion, std::size_t Width,
+    std::uint32_t const* NextSource = nullptr);
+
 // The instruction-set variants ComputeMotion chooses from, callable directly by tests and
 // benchmarks. SSE2 runs on every x86-64 processor; AVX2 only where CpuHasAvx2() is true.
 void ComputeMotionSse2(
@@ -45,6 +59,13 @@ void ComputeMotionAvx2(
     std::uint32_t const* Current, std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Count);
 void ComputeMotionStoringRowAvx2(std::uint32_t const* Source, bool Mirror, std::uint32_t* Current,
     std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Width,
+    std::uint32_t const* NextSource = nullptr);
+void ComputeMotionGreySse2(
+    std::uint32_t const* Current, std::uint32_t const* Previous, std::uint8_t* Motion, std::size_t Count);
+void ComputeMotionGreyAvx2(
+    std::uint32_t const* Current, std::uint32_t const* Previous, std::uint8_t* Motion, std::size_t Count);
+void ComputeMotionStoringRowGreyAvx2(std::uint32_t const* Source, bool Mirror, std::uint32_t* Current,
+    std::uint32_t const* Previous, std::uint8_t* Motion, std::size_t Width,
     std::uint32_t const* NextSource = nullptr);
 
 } // namespace Zelvane

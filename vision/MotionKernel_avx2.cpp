@@ -36,6 +36,48 @@ inline __m256i MotionOf8(__m256i Current, __m256i Previous)
     return _mm256_or_si256(Spread, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
 }
 
+// The grey levels v of 8 pixels, one in the low byte of each 32-bit lane (the rest 0).
+inline __m256i GreyOf8(__m256i Current, __m256i Previous)
+{
+    __m256i const Diff
+        = _mm256_or_si256(_mm256_subs_epu8(Current, Previous), _mm256_subs_epu8(Previous, Current));
+    __m256i const Pairs = _mm256_maddubs_epi16(Diff, _mm256_set1_epi32(0x00010101));
+    __m256i const Sum = _mm256_madd_epi16(Pairs, _mm256_set1_epi16(1));
+    return _mm256_mulhi_epu16(Sum, _mm256_set1_epi32(0x5556));
+}
+
+// The levels of 16 pixels (First: pixels 0..7, Second: 8..15) as 16 bytes in order. Within each
+// 128-bit lane the low bytes of First go to bytes 0..3 and those of Second to bytes 4..7; the
+// dwords are then put in order across the lanes.
+inline __m128i PackGrey16(__m256i First, __m256i Second)
+{
+    __m256i const Low = _mm256_shuffle_epi8(First,
+        _mm256_setr_epi8(0, 4, 8, 12, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128,
+            -128, //
+            0, 4, 8, 12, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128));
+    __m256i const High = _mm256_shuffle_epi8(Second,
+        _mm256_setr_epi8(-128, -128, -128, -128, 0, 4, 8, 12, -128, -128, -128, -128, -128, -128, -128,
+            -128, //
+            -128, -128, -128, -128, 0, 4, 8, 12, -128, -128, -128, -128, -128, -128, -128, -128));
+    __m256i const Ordered
+        = _mm256_permutevar8x32_epi32(_mm256_or_si256(Low, High), _mm256_setr_epi32(0, 4, 1, 5, 2, 3, 6, 7));
+    return _mm256_castsi256_si128(Ordered);
+}
+
+// Up to 8 grey levels, read with masked loads: nothing past Count is read or written.
+inline void GreyOfFew(
+    std::uint32_t const* Current, std::uint32_t const* Previous, std::uint8_t* Motion, std::size_t Count)
+{
+    __m256i const Mask = _mm256_cmpgt_epi32(
+        _mm256_set1_epi32(static_cast<int>(Count)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    __m256i const C0 = _mm256_maskload_epi32(reinterpret_cast<int const*>(Current), Mask);
+    __m256i const P0 = _mm256_maskload_epi32(reinterpret_cast<int const*>(Previous), Mask);
+    alignas(32) std::uint32_t Levels[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(Levels), GreyOf8(C0, P0));
+    for (std::size_t I = 0; I < Count; ++I)
+        Motion[I] = static_cast<std::uint8_t>(Levels[I]);
+}
+
 // Up to 8 pixels with masked loads and stores: nothing past Count is read or written.
 inline void MotionOfFew(
     std::uint32_t const* Current, std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Count)
@@ -105,6 +147,59 @@ void ComputeMotionStoringRowAvx2(std::uint32_t const* Source, bool Mirror, std::
     }
     for (; X < Width; ++X)
         MotionStoringPixel(Source, Mirror, Current, Previous, Motion, Width, X);
+}
+
+void ComputeMotionStoringRowGreyAvx2(std::uint32_t const* Source, bool Mirror, std::uint32_t* Current,
+    std::uint32_t const* Previous, std::uint8_t* Motion, std::size_t Width, std::uint32_t const* NextSource)
+{
+    // As ComputeMotionStoringRowAvx2, with the motion picture written as one byte a pixel.
+    __m256i const Reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    auto const Load8 = [&](std::size_t At) {
+        return Mirror ? _mm256_permutevar8x32_epi32(
+                   _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Source + Width - 8 - At)), Reverse)
+                      : _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Source + At));
+    };
+    std::size_t X = 0;
+    for (; X + 16 <= Width; X += 16) {
+        if (Mirror) {
+            // Written out here: GCC 12 silently left the prefetch out when it was in a lambda or
+            // a helper function.
+            std::size_t const Ahead = X + MirrorAheadPixels;
+            if (Ahead < Width)
+                _mm_prefetch(reinterpret_cast<char const*>(Source + (Width - 1 - Ahead)), _MM_HINT_T0);
+            else if (NextSource && Ahead - Width < Width)
+                _mm_prefetch(
+                    reinterpret_cast<char const*>(NextSource + (2 * Width - 1 - Ahead)), _MM_HINT_T0);
+        }
+        __m256i const C0 = Load8(X);
+        __m256i const C1 = Load8(X + 8);
+        __m256i const P0 = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Previous + X));
+        __m256i const P1 = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Previous + X + 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Current + X), C0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Current + X + 8), C1);
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(Motion + X), PackGrey16(GreyOf8(C0, P0), GreyOf8(C1, P1)));
+    }
+    for (; X < Width; ++X) {
+        Current[X] = Source[Mirror ? Width - 1 - X : X];
+        GreyOfFew(Current + X, Previous + X, Motion + X, 1);
+    }
+}
+
+void ComputeMotionGreyAvx2(
+    std::uint32_t const* Current, std::uint32_t const* Previous, std::uint8_t* Motion, std::size_t Count)
+{
+    std::size_t I = 0;
+    for (; I + 16 <= Count; I += 16) {
+        __m256i const C0 = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Current + I));
+        __m256i const C1 = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Current + I + 8));
+        __m256i const P0 = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Previous + I));
+        __m256i const P1 = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Previous + I + 8));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(Motion + I), PackGrey16(GreyOf8(C0, P0), GreyOf8(C1, P1)));
+    }
+    for (; I < Count; I += 8)
+        GreyOfFew(Current + I, Previous + I, Motion + I, Count - I < 8 ? Count - I : 8);
 }
 
 void ComputeMotionAvx2(

@@ -10,6 +10,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSlider>
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace Zelvane {
 
@@ -49,6 +51,9 @@ QRectF AreaOf(TControl const& Control)
 // blending.
 QImage WrapBitmap(TBitmap const& Bitmap, bool Opaque)
 {
+    if (Bitmap.Format() == TPixelFormat::Grey)
+        return QImage(Bitmap.GreyBits(), Bitmap.Width(), Bitmap.Height(),
+            static_cast<qsizetype>(Bitmap.Width()), QImage::Format_Grayscale8);
     return QImage(reinterpret_cast<uchar const*>(Bitmap.Bits()), Bitmap.Width(), Bitmap.Height(),
         static_cast<qsizetype>(Bitmap.Width()) * 4,
         Opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
@@ -176,6 +181,15 @@ void TQtScenePainter::PaintBitmapFill(TBrush const& Brush, QRectF const& Area)
         qreal const Ratio = FPainter.device()->devicePixelRatioF();
         if (StretchIsOneToOne(
                 Bitmap, static_cast<float>(Area.width()), static_cast<float>(Area.height()), Ratio)) {
+            if (Brush.Bitmap.Picture) {
+                if (PaintPictureFill(Brush.Bitmap, Area))
+                    break;
+                // Another kind of target: the picture drawn into a copy of the bitmap first.
+                Image = Image.copy();
+                TBitmapData Whole { reinterpret_cast<std::uint32_t*>(Image.bits()), Image.width(),
+                    Image.height(), Image.bytesPerLine() / 4 };
+                DrawPicturePart(*Brush.Bitmap.Picture, Whole, QPoint(0, 0), Image.rect());
+            }
             Image.setDevicePixelRatio(Ratio);
             FPainter.drawImage(Area.topLeft(), Image);
         } else {
@@ -198,6 +212,65 @@ void TQtScenePainter::PaintBitmapFill(TBrush const& Brush, QRectF const& Area)
         FPainter.restore();
         break;
     }
+}
+
+bool TQtScenePainter::PaintPictureFill(TBrushBitmap const& Fill, QRectF const& Area)
+{
+    // Only into a plain 32-bit image, the raster backing store's, with nothing that would blend or
+    // clip what is drawn: then the pixels written are what drawImage would have copied there.
+    QPaintEngine* const Engine = FPainter.paintEngine();
+    QPaintDevice* const Device = Engine ? Engine->paintDevice() : nullptr;
+    if (!Device || Device->devType() != QInternal::Image || !Fill.Opaque || FPainter.hasClipping()
+        || FPainter.opacity() < 1 || FPainter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    auto& Image = *static_cast<QImage*>(Device);
+    QImage::Format const Format = Image.format();
+    if ((Format != QImage::Format_RGB32 && Format != QImage::Format_ARGB32
+            && Format != QImage::Format_ARGB32_Premultiplied)
+        || !Image.isDetached())
+        return false;
+    QTransform const Transform = FPainter.deviceTransform();
+    if (Transform.type() > QTransform::TxScale)
+        return false;
+    // The fill bitmap's pixel (0, 0) in the image: the area's corner, on a whole device pixel.
+    QPointF const Corner = Transform.map(Area.topLeft());
+    QPoint const Origin(qRound(Corner.x()), qRound(Corner.y()));
+    TBitmap const& Bitmap = Fill.Bitmap;
+    QRect const Whole = QRect(Origin, QSize(Bitmap.Width(), Bitmap.Height())).intersected(Image.rect());
+    // What this paint repaints, in the image's pixels (the system clip is in device pixels; none
+    // means the whole image).
+    QRegion const Clip = Engine->systemClip();
+    QRegion const Repainted = Clip.isEmpty() ? QRegion(Whole) : Clip.intersected(Whole);
+    TBitmapData const Target { reinterpret_cast<std::uint32_t*>(Image.bits()), Image.width(), Image.height(),
+        Image.bytesPerLine() / 4 };
+    for (QRect const& Rect : Repainted) {
+        QRect const Picture = DrawPicturePart(*Fill.Picture, Target, Origin, Rect);
+        // The rest (the letterbox bars) as the bitmap holds it.
+        for (QRect const& Bar : QRegion(Rect).subtracted(Picture))
+            for (int Y = Bar.top(); Y <= Bar.bottom(); ++Y)
+                std::memcpy(Target.Scanline(Y) + Bar.left(),
+                    Bitmap.Bits() + static_cast<qsizetype>(Y - Origin.y()) * Bitmap.Width()
+                        + (Bar.left() - Origin.x()),
+                    static_cast<std::size_t>(Bar.width()) * 4);
+    }
+    return true;
+}
+
+QRect TQtScenePainter::DrawPicturePart(
+    IFillPicture const& Picture, TBitmapData const& Target, QPoint Origin, QRect const& Rect)
+{
+    TRectF const Part = Picture.Part();
+    QRect const Whole(QPoint(Origin.x() + static_cast<int>(std::lround(Part.Left)),
+                          Origin.y() + static_cast<int>(std::lround(Part.Top))),
+        QPoint(Origin.x() + static_cast<int>(std::lround(Part.Right)) - 1,
+            Origin.y() + static_cast<int>(std::lround(Part.Bottom)) - 1));
+    QRect const Inside = Rect.intersected(Whole);
+    if (Inside.isEmpty())
+        return Inside;
+    TBitmapData const Pixels { Target.Scanline(Inside.top()) + Inside.left(), Inside.width(), Inside.height(),
+        Target.StrideInPixels };
+    Picture.Draw(Inside.left() - Origin.x(), Inside.top() - Origin.y(), Pixels);
+    return Inside;
 }
 
 void TQtScenePainter::PaintRectangle(TRectangle const& Rectangle, QRectF const& Area)

@@ -6,6 +6,8 @@
 // their own pixel buffers).
 
 #include <QFont>
+#include <QPoint>
+#include <QRect>
 #include <QRectF>
 #include <QRegion>
 
@@ -15,6 +17,7 @@ class QWidget;
 
 namespace Zelvane {
 
+class IFillPicture;
 class TBitmap;
 class TButton;
 class TCalloutRectangle;
@@ -26,7 +29,9 @@ class TPresentedTextControl;
 class TRectangle;
 class TText;
 class TTrackBar;
+struct TBitmapData;
 struct TBrush;
+struct TBrushBitmap;
 
 class TQtScenePainter {
 public:
@@ -53,6 +58,15 @@ private:
     void PaintFocusRing(TControl const& Control);
     // Draws Brush's bitmap into Area as its wrap mode says.
     void PaintBitmapFill(TBrush const& Brush, QRectF const& Area);
+    // A fill stretched one to one whose picture is made when painted (TBrushBitmap::Picture): the
+    // picture drawn straight into the painter's own image (the window's backing store), the rest
+    // copied from the bitmap, both only where this paint repaints. False, having drawn nothing,
+    // where the painter's target is not a plain 32-bit image.
+    bool PaintPictureFill(TBrushBitmap const& Fill, QRectF const& Area);
+    // Draws the part of Picture inside Rect (pixels of Target) into Target, whose pixel Origin is
+    // the fill bitmap's (0, 0); returns that part.
+    static QRect DrawPicturePart(
+        IFillPicture const& Picture, TBitmapData const& Target, QPoint Origin, QRect const& Rect);
     // The window's font, with the control's own size when the style does not decide it.
     QFont FontOf(TPresentedTextControl const& Control) const;
 

@@ -47,6 +47,16 @@ std::unique_ptr<TBitmap> Motion(TBitmap const& Current, TBitmap const& Previous)
     return ::testing::AssertionSuccess();
 }
 
+// Pixels inside [Left, Right) x [Top, Bottom) that differ between A and B.
+int CountDifferencesInside(TBitmap const& A, TBitmap const& B, int Left, int Top, int Right, int Bottom)
+{
+    int Differences = 0;
+    for (int Y = Top; Y < Bottom; ++Y)
+        for (int X = Left; X < Right; ++X)
+            Differences += A.Pixel(X, Y) != B.Pixel(X, Y) ? 1 : 0;
+    return Differences;
+}
+
 // A running camera whose frames are exactly as large as the drawing area, so the draw copies
 // them one to one.
 class FramePass : public FormFixture {
@@ -100,6 +110,28 @@ TEST_P(FramePassViews, PictureFollowsTheViewAndTheCamerasSide)
     EXPECT_TRUE(SamePixels(*Form->PreviousBitmap, *Seen));
     std::unique_ptr<TBitmap> Expected = GetParam().SnakeVision ? Motion(*Seen, Before) : std::move(Seen);
     EXPECT_TRUE(SamePixels(Output(), *Expected));
+}
+
+// The picture as the view shows it, at the camera's size, as BGRA (the grey motion picture
+// expanded), whatever the window's size.
+TEST_P(FramePassViews, ShownPictureAtTheCamerasSize)
+{
+    Build({ Mode(32, 24, 30) });
+    Form->CameraComponent->SetActive(true);
+    Window().UserResizeClient(50, 30);
+    auto First = RandomFrame(32, 24, 2), Second = RandomFrame(32, 24, 3);
+    Camera->DeliverFrame(*First);
+    Form->FrontCamera = GetParam().FrontCamera;
+    Form->SnakeVision = GetParam().SnakeVision;
+    TBitmap Before;
+    Before.Assign(*Form->PreviousBitmap);
+    Camera->DeliverFrame(*Second);
+    std::unique_ptr<TBitmap> Seen = GetParam().FrontCamera ? Mirrored(*Second) : Copied(*Second);
+    std::unique_ptr<TBitmap> Expected = GetParam().SnakeVision ? Motion(*Seen, Before) : std::move(Seen);
+    TBitmap const* Shown = Form->PictureShown();
+    ASSERT_NE(Shown, nullptr);
+    EXPECT_EQ(Shown->Format(), TPixelFormat::Bgra);
+    EXPECT_TRUE(SamePixels(*Shown, *Expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FramePassViews,
@@ -195,6 +227,39 @@ TEST_F(FramePass, AFrameRepaintsOnlyThePicture)
 
     Window().UserResizeClient(40, 30);
     EXPECT_FALSE(Form->OutputRectangle->Fill.Bitmap.Opaque);
+}
+
+// A frame's picture is not drawn into the output bitmap by the pass: the fill names it as its
+// picture, which the window draws part by part when it paints, with the pixels the bitmap would
+// hold; reading the bitmap draws it in. A resize drops it.
+TEST_F(FramePass, TheWindowDrawsThePictureWhereItShowsIt)
+{
+    Build({ Mode(32, 18, 30) });
+    Form->CameraComponent->SetActive(true);
+    Window().UserResizeClient(32, 24);
+    Camera->DeliverFrame(*RandomFrame(32, 18, 31));
+    Camera->DeliverFrame(*RandomFrame(32, 18, 32));
+    TBrushBitmap const& Fill = Form->OutputRectangle->Fill.Bitmap;
+    ASSERT_NE(Fill.Picture, nullptr);
+    EXPECT_EQ(Fill.Picture->Part(), (TRectF { 0, 3, 32, 21 }));
+    // Drawn in four parts of unequal sizes into a bitmap of the output's size.
+    TBitmap Drawn(32, 24);
+    TBitmapData Whole;
+    ASSERT_TRUE(Drawn.Map(TMapAccess::ReadWrite, Whole));
+    for (TRectF const Part : { TRectF { 0, 3, 13, 10 }, TRectF { 13, 3, 32, 10 }, TRectF { 0, 10, 5, 21 },
+             TRectF { 5, 10, 32, 21 } }) {
+        auto const Left = static_cast<std::int32_t>(Part.Left), Top = static_cast<std::int32_t>(Part.Top);
+        TBitmapData const Pixels { Whole.Scanline(Top) + Left, static_cast<std::int32_t>(Part.Width()),
+            static_cast<std::int32_t>(Part.Height()), Whole.StrideInPixels };
+        Fill.Picture->Draw(Left, Top, Pixels);
+    }
+    EXPECT_EQ(CountDifferencesInside(Drawn, Output(), 0, 3, 32, 21), 0);
+    EXPECT_EQ(Fill.Picture, nullptr) << "the bitmap holds the picture once read";
+
+    Camera->DeliverFrame(*RandomFrame(32, 18, 33));
+    ASSERT_NE(Fill.Picture, nullptr);
+    Window().UserResizeClient(40, 30);
+    EXPECT_EQ(Fill.Picture, nullptr);
 }
 
 struct TPixelRatioCase {

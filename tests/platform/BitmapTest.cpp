@@ -536,5 +536,145 @@ TEST(BitmapTest, DrawFromRowsMadeOnDemandEqualsDrawFromTheWholeSource)
     }
 }
 
+// A grey bitmap keeps one byte a pixel and reads as the opaque greys; copies and exchanges take
+// its format along, and the Bgra copy expands it.
+TEST(BitmapTest, GreyBitmapReadsAsOpaqueGreys)
+{
+    TBitmap Grey(21, 3, TPixelFormat::Grey);
+    EXPECT_EQ(Grey.Format(), TPixelFormat::Grey);
+    EXPECT_EQ(Grey.Pixel(20, 2), 0xFF000000u);
+    for (std::int32_t Y = 0; Y < 3; ++Y)
+        for (std::int32_t X = 0; X < 21; ++X)
+            Grey.SetPixel(X, Y, static_cast<std::uint32_t>(X * 12 + Y));
+    EXPECT_EQ(Grey.GreyBits()[21 + 5], 61);
+    EXPECT_EQ(Grey.Pixel(5, 1), 0xFF3D3D3Du);
+    TBitmapData Data;
+    EXPECT_FALSE(Grey.Map(TMapAccess::Read, Data));
+
+    TBitmap Bgra;
+    Bgra.AssignAsBgra(Grey);
+    EXPECT_EQ(Bgra.Format(), TPixelFormat::Bgra);
+    ASSERT_EQ(Bgra.Width(), 21);
+    ASSERT_EQ(Bgra.Height(), 3);
+    EXPECT_EQ(CountMismatches(Bgra, 0, 0, 21, 3, [&](int X, int Y) { return Grey.Pixel(X, Y); }), 0);
+
+    TBitmap Copy(2, 2);
+    Copy.Assign(Grey);
+    Grey.FlipHorizontal();
+    EXPECT_EQ(Copy.Format(), TPixelFormat::Grey);
+    EXPECT_EQ(CountMismatches(Grey, 0, 0, 21, 3, [&](int X, int Y) { return Copy.Pixel(20 - X, Y); }), 0);
+    Copy.Swap(Bgra);
+    EXPECT_EQ(Copy.Format(), TPixelFormat::Bgra);
+    EXPECT_EQ(Bgra.Format(), TPixelFormat::Grey);
+    Grey.Clear(0xFF808080u);
+    EXPECT_EQ(CountMismatches(Grey, 0, 0, 21, 3, [](int, int) { return 0xFF808080u; }), 0);
+}
+
+// A grey picture draws exactly as the BGRA picture of its opaque greys, on every path of the
+// scaler, from the whole source or from rows made on demand.
+TEST(BitmapTest, GreyDrawEqualsTheDrawOfItsOpaqueGreys)
+{
+    struct TCase {
+        char const* Name;
+        std::int32_t SourceWidth, SourceHeight;
+        TRectF From, To;
+    };
+    TCase const Cases[] = {
+        { "same size", 37, 12, { 0, 0, 37, 12 }, { 1, 0, 38, 12 } },
+        { "halving", 74, 24, { 0, 0, 74, 24 }, { 0, 0, 37, 12 } },
+        { "up", 8, 6, { 0, 0, 8, 6 }, { 0, 0, 40, 30 } },
+        { "down by an odd ratio", 61, 45, { 0, 0, 61, 45 }, { 0, 0, 27, 20 } },
+        { "same width", 40, 12, { 0, 0, 40, 12 }, { 0, 0, 40, 25 } },
+        { "same height", 13, 20, { 0, 0, 13, 20 }, { 0, 0, 35, 20 } },
+        { "one column", 1, 9, { 0, 0, 1, 9 }, { 0, 0, 21, 14 } },
+        { "part of the source", 32, 24, { 4, 6, 28, 20 }, { 2, 1, 14, 11 } },
+        { "destination partly outside", 32, 24, { 0, 0, 32, 24 }, { -5, -4, 33, 25 } },
+    };
+    std::mt19937 Random(25);
+    for (TCase const& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TBitmap Grey(Case.SourceWidth, Case.SourceHeight, TPixelFormat::Grey);
+        TBitmap Greys(Case.SourceWidth, Case.SourceHeight);
+        for (std::int32_t Y = 0; Y < Grey.Height(); ++Y)
+            for (std::int32_t X = 0; X < Grey.Width(); ++X) {
+                std::uint32_t const Level = Random() & 0xFF;
+                Grey.SetPixel(X, Y, Level);
+                Greys.SetPixel(X, Y, 0xFF000000u + Level * 0x010101u);
+            }
+        TBitmap Expected(40, 30), Actual(40, 30), FromRows(40, 30);
+        for (TBitmap* Target : { &Expected, &Actual, &FromRows })
+            Target->Clear(Untouched);
+        Expected.DrawBitmap(Greys, Case.From, Case.To);
+        Actual.DrawBitmap(Grey, Case.From, Case.To);
+        TBitmap Lazy(Case.SourceWidth, Case.SourceHeight, TPixelFormat::Grey);
+        TRowsOnDemand Rows(Grey, Lazy);
+        FromRows.DrawBitmap(Lazy, Case.From, Case.To, &Rows);
+        EXPECT_EQ(PixelsOf(Actual), PixelsOf(Expected));
+        EXPECT_EQ(PixelsOf(FromRows), PixelsOf(Expected));
+    }
+}
+
+// Drawn part by part into buffers of its own (as into a window's backing store), a picture gets
+// the pixels the whole draw gives, and DrawnRect names exactly the pixels the draw writes.
+TEST(BitmapTest, DrawnInPartsEqualsTheWholeDraw)
+{
+    struct TCase {
+        char const* Name;
+        TPixelFormat Format;
+        std::int32_t SourceWidth, SourceHeight;
+        TRectF From, To;
+    };
+    TCase const Cases[] = {
+        { "same size", TPixelFormat::Bgra, 40, 30, { 0, 0, 40, 30 }, { 0, 0, 40, 30 } },
+        { "grey up, letterboxed", TPixelFormat::Grey, 16, 9, { 0, 0, 16, 9 }, { 0, 4, 40, 26 } },
+        { "grey halving", TPixelFormat::Grey, 80, 60, { 0, 0, 80, 60 }, { 0, 0, 40, 30 } },
+        { "down by an odd ratio", TPixelFormat::Bgra, 61, 45, { 0, 0, 61, 45 }, { 3, 0, 37, 30 } },
+        { "partly outside", TPixelFormat::Grey, 32, 24, { 0, 0, 32, 24 }, { -5, -4, 33, 25 } },
+        { "nothing to draw", TPixelFormat::Grey, 32, 24, { 40, 0, 50, 24 }, { 0, 0, 40, 30 } },
+    };
+    std::mt19937 Random(26);
+    for (TCase const& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TBitmap Source(Case.SourceWidth, Case.SourceHeight, Case.Format);
+        for (std::int32_t Y = 0; Y < Source.Height(); ++Y)
+            for (std::int32_t X = 0; X < Source.Width(); ++X)
+                Source.SetPixel(X, Y, 0xFF000000u | (Random() & 0xFFFFFFu));
+        TBitmap Expected(40, 30);
+        Expected.Clear(Untouched);
+        Expected.DrawBitmap(Source, Case.From, Case.To);
+        // Parts of 7 x 5 pixels (smaller at the edges), each drawn into a buffer with a wider stride.
+        TBitmap Assembled(40, 30);
+        Assembled.Clear(Untouched);
+        for (std::int32_t Top = 0; Top < 30; Top += 5)
+            for (std::int32_t Left = 0; Left < 40; Left += 7) {
+                std::int32_t const Width = std::min(7, 40 - Left), Height = std::min(5, 30 - Top);
+                std::vector<std::uint32_t> Buffer(static_cast<std::size_t>(Height) * 11, Untouched);
+                DrawBitmapPart({ Buffer.data(), Width, Height, 11 }, Left, Top, Source, Case.From, Case.To);
+                for (std::int32_t Y = 0; Y < Height; ++Y)
+                    for (std::int32_t X = 0; X < 11; ++X)
+                        if (X < Width)
+                            Assembled.SetPixel(
+                                Left + X, Top + Y, Buffer[static_cast<std::size_t>(Y) * 11 + X]);
+                        else
+                            ASSERT_EQ(Buffer[static_cast<std::size_t>(Y) * 11 + X], Untouched)
+                                << "past the part";
+            }
+        EXPECT_EQ(PixelsOf(Assembled), PixelsOf(Expected));
+        TRectF const Drawn = DrawnRect(Source, Case.From, Case.To, 40, 30);
+        auto const Width = static_cast<std::int32_t>(Drawn.Width()),
+                   Height = static_cast<std::int32_t>(Drawn.Height());
+        if (Width > 0 && Height > 0) {
+            auto const Left = static_cast<int>(Drawn.Left), Top = static_cast<int>(Drawn.Top);
+            EXPECT_EQ(CountTouchedOutside(Expected, Left, Top, Left + Width, Top + Height), 0);
+            // Every pixel inside written (the pictures are opaque, Untouched is not).
+            EXPECT_EQ(CountMismatches(Expected, Left, Top, Left + Width, Top + Height,
+                          [](int, int) { return Untouched; }),
+                Width * Height);
+        } else {
+            EXPECT_EQ(CountTouchedOutside(Expected, 0, 0, 0, 0), 0);
+        }
+    }
+}
+
 } // namespace
 } // namespace Zelvane

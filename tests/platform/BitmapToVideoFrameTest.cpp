@@ -126,12 +126,17 @@ TEST(VideoFrameLayout, IsThePackedLayoutConsumersAssume)
     }
 }
 
-TEST(BitmapToVideoFrame, AnEmptyBitmapWritesNothing)
+// What the conversion cannot read as BGRA is refused: an empty bitmap, and a grey one (the motion
+// picture is kept grey; the form expands it before it shares or saves it).
+TEST(BitmapToVideoFrame, RefusesWhatIsNotBgraAndWritesNothing)
 {
-    TBitmap Empty;
-    std::uint8_t Plane[4] = { 7, 7, 7, 7 };
-    EXPECT_FALSE(BitmapToVideoFrame(Empty, TVideoFrameFormat::I420, Plane));
-    EXPECT_EQ(Plane[0], 7);
+    TBitmap const Empty;
+    TBitmap const Grey(4, 2, TPixelFormat::Grey);
+    for (TBitmap const* Source : { &Empty, &Grey }) {
+        std::uint8_t Plane[64] = { 7, 7, 7, 7 };
+        EXPECT_FALSE(BitmapToVideoFrame(*Source, TVideoFrameFormat::I420, Plane));
+        EXPECT_EQ(Plane[0], 7);
+    }
 }
 
 } // namespace

@@ -282,5 +282,96 @@ TEST(MotionStoringRow, EqualsTheStoreThenTheReference)
     }
 }
 
+// The grey variants write the grey level v of the definition, one byte a pixel: for every channel
+// sum, and for every length and start offset around the vector widths, with nothing written around
+// the pixels; the storing row also stores the row, mirrored or not.
+TEST(MotionGrey, EqualsTheLevelOfTheReference)
+{
+    using TGreyFunction = void (*)(std::uint32_t const*, std::uint32_t const*, std::uint8_t*, std::size_t);
+    struct TGreyVariant {
+        char const* Name;
+        TGreyFunction Function;
+        bool NeedsAvx2;
+    };
+    TGreyVariant const Variants[]
+        = { { "Dispatched", ComputeMotionGrey, false }, { "Reference", ComputeMotionGreyReference, false },
+              { "Sse2", ComputeMotionGreySse2, false }, { "Avx2", ComputeMotionGreyAvx2, true } };
+    TSumCase const Sums = EverySum();
+    std::mt19937 Random(8);
+    constexpr std::uint8_t Guard = 0xA5;
+    for (TGreyVariant const& Variant : Variants) {
+        if (Variant.NeedsAvx2 && !CpuHasAvx2())
+            continue;
+        SCOPED_TRACE(Variant.Name);
+        std::vector<std::uint8_t> Levels(Sums.Sum.size());
+        Variant.Function(Sums.Brighter.data(), Sums.Darker.data(), Levels.data(), Levels.size());
+        for (std::size_t I = 0; I < Levels.size(); ++I)
+            ASSERT_EQ(Levels[I], Sums.Sum[I] / 3) << "sum " << Sums.Sum[I];
+        for (std::size_t Count = 1; Count <= 67; ++Count)
+            for (std::size_t Offset = 0; Offset < 8; ++Offset) {
+                std::vector<std::uint32_t> const Current = RandomPixels(Count, Random);
+                std::vector<std::uint32_t> const Previous = RandomPixels(Count, Random);
+                std::vector<std::uint32_t> Reference(Count);
+                ComputeMotionReference(Current.data(), Previous.data(), Reference.data(), Count);
+                std::vector<std::uint8_t> Motion(Offset + Count + 16, Guard);
+                Variant.Function(Current.data(), Previous.data(), Motion.data() + Offset, Count);
+                SCOPED_TRACE("count " + std::to_string(Count) + ", offset " + std::to_string(Offset));
+                for (std::size_t I = 0; I < Count; ++I)
+                    ASSERT_EQ(Motion[Offset + I], Reference[I] & 0xFF) << "pixel " << I;
+                ASSERT_TRUE(
+                    std::all_of(Motion.begin(), Motion.begin() + Offset, [](auto V) { return V == Guard; }));
+                ASSERT_TRUE(std::all_of(
+                    Motion.begin() + Offset + Count, Motion.end(), [](auto V) { return V == Guard; }));
+            }
+    }
+}
+
+TEST(MotionGrey, StoringRowEqualsTheStoreThenTheReference)
+{
+    using TStoringGrey = void (*)(std::uint32_t const*, bool, std::uint32_t*, std::uint32_t const*,
+        std::uint8_t*, std::size_t, std::uint32_t const*);
+    struct TStoringVariant {
+        char const* Name;
+        TStoringGrey Function;
+        bool NeedsAvx2;
+    };
+    TStoringVariant const Variants[] = { { "Dispatched", ComputeMotionStoringRowGrey, false },
+        { "Avx2", ComputeMotionStoringRowGreyAvx2, true } };
+    std::mt19937 Random(12);
+    std::vector<std::uint32_t> const Source = RandomPixels(200, Random);
+    std::vector<std::uint32_t> const Previous = RandomPixels(200, Random);
+    for (TStoringVariant const& Variant : Variants) {
+        if (Variant.NeedsAvx2 && !CpuHasAvx2())
+            continue;
+        for (std::size_t Width : { 1, 7, 15, 16, 17, 31, 32, 33, 64, 67, 190 })
+            for (std::size_t Offset = 0; Offset < 8; ++Offset)
+                for (bool const Mirror : { false, true }) {
+                    std::vector<std::uint32_t> Expected(Width), Reference(Width);
+                    if (Mirror)
+                        std::reverse_copy(Source.begin(), Source.begin() + Width, Expected.begin());
+                    else
+                        std::copy(Source.begin(), Source.begin() + Width, Expected.begin());
+                    ComputeMotionReference(Expected.data(), Previous.data(), Reference.data(), Width);
+                    std::array<std::uint32_t, 208> Current {};
+                    std::array<std::uint8_t, 208> Motion {};
+                    Variant.Function(Source.data(), Mirror, Current.data() + Offset, Previous.data(),
+                        Motion.data() + Offset, Width, Previous.data());
+                    SCOPED_TRACE(std::string(Variant.Name) + " width " + std::to_string(Width) + " offset "
+                        + std::to_string(Offset) + (Mirror ? " mirrored" : ""));
+                    ASSERT_TRUE(std::equal(Expected.begin(), Expected.end(), Current.begin() + Offset));
+                    for (std::size_t I = 0; I < Width; ++I)
+                        ASSERT_EQ(Motion[Offset + I], Reference[I] & 0xFF) << "pixel " << I;
+                    ASSERT_TRUE(std::all_of(
+                        Current.begin(), Current.begin() + Offset, [](auto V) { return V == 0; }));
+                    ASSERT_TRUE(std::all_of(
+                        Current.begin() + Offset + Width, Current.end(), [](auto V) { return V == 0; }));
+                    ASSERT_TRUE(
+                        std::all_of(Motion.begin(), Motion.begin() + Offset, [](auto V) { return V == 0; }));
+                    ASSERT_TRUE(std::all_of(
+                        Motion.begin() + Offset + Width, Motion.end(), [](auto V) { return V == 0; }));
+                }
+    }
+}
+
 } // namespace
 } // namespace Zelvane
