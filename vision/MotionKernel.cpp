@@ -157,22 +157,6 @@ void ComputeMotionStoringRowGrey(std::uint32_t const* Source, bool Mirror, std::
     ComputeMotionGreySse2(Current, Previous, Motion, Width);
 }
 
-void ComputeMotionStoringRow(std::uint32_t const* Source, bool Mirror, std::uint32_t* Current,
-    std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Width, std::uint32_t const* NextSource)
-{
-    static bool const Avx2 = CpuHasAvx2();
-    if (Avx2) {
-        ComputeMotionStoringRowAvx2(Source, Mirror, Current, Previous, Motion, Width, NextSource);
-        return;
-    }
-    // Without AVX2: the store, then the motion step reading the row back from the cache.
-    if (Mirror)
-        std::reverse_copy(Source, Source + Width, Current);
-    else
-        std::copy(Source, Source + Width, Current);
-    ComputeMotionSse2(Current, Previous, Motion, Width);
-}
-
 void ComputeMotion(
     std::uint32_t const* Current, std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Count)
 {

@@ -24,20 +24,6 @@ void ComputeMotion(
 void ComputeMotionReference(
     std::uint32_t const* Current, std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Count);
 
-// The motion step of one row fused with storing that row as the current frame: the row is read
-// once, from where it was converted (still in the processor's cache), instead of being stored and
-// read back. For X in [0, Width):
-//   Current[X] := Source[Mirror ? Width - 1 - X : X]
-//   Motion[X]  := the motion pixel of Current[X] against Previous[X], as ComputeMotion gives it
-// Motion may be the same row as Previous (written in place); Source and Current must not overlap
-// the others. No alignment needed. NextSource: the Source row the caller takes next, or null; a
-// mirrored row is read backwards, which the processor's own prefetching follows poorly, so the
-// lines ahead in reading order are prefetched, the end of the next row when this one runs out.
-// It is only prefetched, never read.
-void ComputeMotionStoringRow(std::uint32_t const* Source, bool Mirror, std::uint32_t* Current,
-    std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Width,
-    std::uint32_t const* NextSource = nullptr);
-
 // The motion picture as grey levels: Motion[I] := v of Current[I] against Previous[I]. The
 // buffers must not overlap. No alignment needed.
 void ComputeMotionGrey(
@@ -45,8 +31,15 @@ void ComputeMotionGrey(
 void ComputeMotionGreyReference(
     std::uint32_t const* Current, std::uint32_t const* Previous, std::uint8_t* Motion, std::size_t Count);
 
-// ComputeMotionStoringRow writing grey levels: Current[X] as there, Motion[X] := v of Current[X]
-// against Previous[X]. Motion must not overlap the others.
+// The motion step of one row fused with storing that row as the current frame: the row is read
+// once, from where it was converted (still in the processor's cache), instead of being stored and
+// read back. For X in [0, Width):
+//   Current[X] := Source[Mirror ? Width - 1 - X : X]
+//   Motion[X]  := the grey level v of Current[X] against Previous[X], as ComputeMotionGrey gives it
+// The buffers must not overlap. No alignment needed. NextSource: the Source row the caller takes
+// next, or null; a mirrored row is read backwards, which the processor's own prefetching follows
+// poorly, so the lines ahead in reading order are prefetched, the end of the next row when this
+// one runs out. It is only prefetched, never read.
 void ComputeMotionStoringRowGrey(std::uint32_t const* Source, bool Mirror, std::uint32_t* Current,
     std::uint32_t const* Previous, std::uint8_t* Motion, std::size_t Width,
     std::uint32_t const* NextSource = nullptr);
@@ -57,9 +50,6 @@ void ComputeMotionSse2(
     std::uint32_t const* Current, std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Count);
 void ComputeMotionAvx2(
     std::uint32_t const* Current, std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Count);
-void ComputeMotionStoringRowAvx2(std::uint32_t const* Source, bool Mirror, std::uint32_t* Current,
-    std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Width,
-    std::uint32_t const* NextSource = nullptr);
 void ComputeMotionGreySse2(
     std::uint32_t const* Current, std::uint32_t const* Previous, std::uint8_t* Motion, std::size_t Count);
 void ComputeMotionGreyAvx2(

@@ -89,18 +89,10 @@ inline void MotionOfFew(
     _mm256_maskstore_epi32(reinterpret_cast<int*>(Motion), Mask, MotionOf8(C0, P0));
 }
 
-// One pixel of the storing row step, for the few that do not fill a vector.
-inline void MotionStoringPixel(std::uint32_t const* Source, bool Mirror, std::uint32_t* Current,
-    std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Width, std::size_t X)
-{
-    Current[X] = Source[Mirror ? Width - 1 - X : X];
-    MotionOfFew(Current + X, Previous + X, Motion + X, 1);
-}
-
 } // namespace
 
-void ComputeMotionStoringRowAvx2(std::uint32_t const* Source, bool Mirror, std::uint32_t* Current,
-    std::uint32_t const* Previous, std::uint32_t* Motion, std::size_t Width, std::uint32_t const* NextSource)
+void ComputeMotionStoringRowGreyAvx2(std::uint32_t const* Source, bool Mirror, std::uint32_t* Current,
+    std::uint32_t const* Previous, std::uint8_t* Motion, std::size_t Width, std::uint32_t const* NextSource)
 {
     // Eight pixels from X on, in mirror order the eight that end X pixels before the row's end.
     // The current frame is stored normally: streaming it past the cache measured slower here,
@@ -116,50 +108,7 @@ void ComputeMotionStoringRowAvx2(std::uint32_t const* Source, bool Mirror, std::
     // that order is prefetched each round. At 4K the mirrored pass took 1.25 to 1.5 times as long
     // as the plain one without it, 1.03 to 1.10 times with it.
     std::size_t X = 0;
-    // 16 pixels per round: one 64-byte cache line of each buffer, two independent chains. The
-    // previous pixels are loaded before the motion pixels are stored (Motion may be Previous).
-    for (; X + 16 <= Width; X += 16) {
-        if (Mirror) {
-            // Written out here: GCC 12 silently left the prefetch out when it was in a lambda or
-            // a helper function.
-            std::size_t const Ahead = X + MirrorAheadPixels;
-            if (Ahead < Width)
-                _mm_prefetch(reinterpret_cast<char const*>(Source + (Width - 1 - Ahead)), _MM_HINT_T0);
-            else if (NextSource && Ahead - Width < Width)
-                _mm_prefetch(
-                    reinterpret_cast<char const*>(NextSource + (2 * Width - 1 - Ahead)), _MM_HINT_T0);
-        }
-        __m256i const C0 = Load8(X);
-        __m256i const C1 = Load8(X + 8);
-        __m256i const P0 = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Previous + X));
-        __m256i const P1 = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Previous + X + 8));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Current + X), C0);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Current + X + 8), C1);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Motion + X), MotionOf8(C0, P0));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Motion + X + 8), MotionOf8(C1, P1));
-    }
-    if (X + 8 <= Width) {
-        __m256i const C0 = Load8(X);
-        __m256i const P0 = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Previous + X));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Current + X), C0);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Motion + X), MotionOf8(C0, P0));
-        X += 8;
-    }
-    for (; X < Width; ++X)
-        MotionStoringPixel(Source, Mirror, Current, Previous, Motion, Width, X);
-}
-
-void ComputeMotionStoringRowGreyAvx2(std::uint32_t const* Source, bool Mirror, std::uint32_t* Current,
-    std::uint32_t const* Previous, std::uint8_t* Motion, std::size_t Width, std::uint32_t const* NextSource)
-{
-    // As ComputeMotionStoringRowAvx2, with the motion picture written as one byte a pixel.
-    __m256i const Reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
-    auto const Load8 = [&](std::size_t At) {
-        return Mirror ? _mm256_permutevar8x32_epi32(
-                   _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Source + Width - 8 - At)), Reverse)
-                      : _mm256_loadu_si256(reinterpret_cast<__m256i const*>(Source + At));
-    };
-    std::size_t X = 0;
+    // 16 pixels per round: one 64-byte cache line of each buffer, two independent chains.
     for (; X + 16 <= Width; X += 16) {
         if (Mirror) {
             // Written out here: GCC 12 silently left the prefetch out when it was in a lambda or

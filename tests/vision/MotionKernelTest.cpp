@@ -219,69 +219,6 @@ INSTANTIATE_TEST_SUITE_P(Variants, MotionKernelTest,
         TVariant { "Sse2", ComputeMotionSse2, false }, TVariant { "Avx2", ComputeMotionAvx2, true }),
     [](testing::TestParamInfo<TVariant> const& Info) { return std::string(Info.param.Name); });
 
-// The motion step that stores the current row on the way: the row and the motion picture must be
-// what a copy (or a reversed copy) followed by the reference gives, for every length around the
-// vector width, with the rows starting anywhere within a vector, and with the motion picture
-// written over the previous row in place.
-using TStoringFunction = void (*)(std::uint32_t const*, bool, std::uint32_t*, std::uint32_t const*,
-    std::uint32_t*, std::size_t, std::uint32_t const*);
-
-TEST(MotionStoringRow, EqualsTheStoreThenTheReference)
-{
-    struct TStoringVariant {
-        char const* Name;
-        TStoringFunction Function;
-        bool NeedsAvx2;
-    };
-    TStoringVariant const Variants[]
-        = { { "Dispatched", ComputeMotionStoringRow, false }, { "Avx2", ComputeMotionStoringRowAvx2, true } };
-    std::mt19937 Generator(11);
-    std::vector<std::uint32_t> Source(200), PreviousRow(200);
-    for (std::size_t I = 0; I < Source.size(); ++I) {
-        Source[I] = Generator();
-        PreviousRow[I] = Generator();
-    }
-    auto const Untouched = [](auto Begin, auto End) {
-        return std::all_of(Begin, End, [](std::uint32_t Pixel) { return Pixel == 0; });
-    };
-    for (TStoringVariant const& Variant : Variants) {
-        if (Variant.NeedsAvx2 && !CpuHasAvx2())
-            continue;
-        for (std::size_t Width : { 1, 7, 8, 9, 15, 16, 17, 31, 64, 67, 190 })
-            for (std::size_t Offset = 0; Offset < 8; ++Offset)
-                for (bool const Mirror : { false, true })
-                    for (bool const InPlace : { false, true }) {
-                        std::array<std::uint32_t, 208> Current {};
-                        std::array<std::uint32_t, 208> Motion {};
-                        std::vector<std::uint32_t> Previous(PreviousRow.begin(), PreviousRow.begin() + Width);
-                        std::vector<std::uint32_t> Expected(Width), ExpectedMotion(Width);
-                        if (Mirror)
-                            std::reverse_copy(Source.begin(), Source.begin() + Width, Expected.begin());
-                        else
-                            std::copy(Source.begin(), Source.begin() + Width, Expected.begin());
-                        ComputeMotionReference(
-                            Expected.data(), Previous.data(), ExpectedMotion.data(), Width);
-                        if (InPlace)
-                            std::copy(Previous.begin(), Previous.end(), Motion.begin() + Offset);
-                        std::uint32_t const* const From = InPlace ? Motion.data() + Offset : Previous.data();
-                        // The next row is only prefetched: any row will do.
-                        Variant.Function(Source.data(), Mirror, Current.data() + Offset, From,
-                            Motion.data() + Offset, Width, PreviousRow.data());
-                        SCOPED_TRACE(std::string(Variant.Name) + " width " + std::to_string(Width)
-                            + " offset " + std::to_string(Offset) + (Mirror ? " mirrored" : "")
-                            + (InPlace ? " in place" : ""));
-                        ASSERT_TRUE(std::equal(Expected.begin(), Expected.end(), Current.begin() + Offset));
-                        ASSERT_TRUE(std::equal(
-                            ExpectedMotion.begin(), ExpectedMotion.end(), Motion.begin() + Offset));
-                        // Nothing written around the rows.
-                        for (auto const* Row : { &Current, &Motion }) {
-                            ASSERT_TRUE(Untouched(Row->begin(), Row->begin() + Offset));
-                            ASSERT_TRUE(Untouched(Row->begin() + Offset + Width, Row->end()));
-                        }
-                    }
-    }
-}
-
 // The grey variants write the grey level v of the definition, one byte a pixel: for every channel
 // sum, and for every length and start offset around the vector widths, with nothing written around
 // the pixels; the storing row also stores the row, mirrored or not.
