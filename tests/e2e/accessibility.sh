@@ -94,15 +94,7 @@ SnakeShown() {
     Below "$Dark" 0.2 && Above "$Lit" 0.0003
 }
 ShotWait 10 SnakeShown || true
-# The ball moves with every frame; with both cores busy a frame can take a while, so the next
-# screenshots are awaited until one differs.
-Changed=0
-PictureChanged() {
-    Shot a11y-snake-2
-    Changed=$(ChangedShare a11y-snake-1 a11y-snake-2)
-    Above "$Changed" 0.0005
-}
-ShotWait 10 PictureChanged || true
+PictureChangesFrom a11y-snake-1 a11y-snake-2 || true
 Note "snake picture: $Dark of it above 8% grey, $Lit above 30%; then $Changed of it changed"
 Below "$Dark" 0.2 || Fail "no snake picture after the camera's Press ($Dark of the picture lit)"
 Above "$Changed" 0.0005 || Fail "the snake picture does not change"

@@ -26,6 +26,20 @@ ChangedShare() {
         -compose difference -composite -colorspace gray -threshold 10% -format '%[fx:mean]' info:
 }
 
+# PictureChangesFrom SHOT NAME: screenshots NAME until one differs from SHOT in more than 0.05 % of
+# the client area, for at most 10 s; Changed is the share that differs in the last one. A second
+# screenshot alone may show the same picture again: the test camera's MJPEG modes repeat a cycle
+# of twelve frames, and a busy machine draws a frame late.
+PictureChangesFrom() {
+    Changed=0
+    ShotWait 10 PictureDiffersFrom "$1" "$2"
+}
+PictureDiffersFrom() {
+    Shot "$2"
+    Changed=$(ChangedShare "$1" "$2")
+    Above "$Changed" 0.0005
+}
+
 # IconShows SHOT: which of the two camera images ("camera_on" or "camera_off") the middle of the
 # camera icon is closer to.
 IconShows() {

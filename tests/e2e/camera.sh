@@ -33,11 +33,8 @@ StartCamera() {
         Below "$Dark" 0.2 && Above "$Lit" 0.0003
     }
     ShotWait 10 SnakeShown || true
-    sleep 0.3
-    Shot camera-snake-2
-
-    Changed=$(ChangedShare camera-snake-1 camera-snake-2)
-    Note "snake picture: $Dark of it above 8% grey, $Lit above 30%; $Changed changed in 0.3 s"
+    PictureChangesFrom camera-snake-1 camera-snake-2 || true
+    Note "snake picture: $Dark of it above 8% grey, $Lit above 30%; then $Changed of it changed"
     Below "$Dark" 0.2 || Fail "the still scenery is not black in snake view ($Dark of the picture is lit)"
     Above "$Lit" 0.0003 || Fail "nothing moving is lit in snake view"
     Above "$Changed" 0.0005 || Fail "the snake picture does not change"

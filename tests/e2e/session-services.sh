@@ -46,7 +46,10 @@ StartSessionBus() {
 StartPipeWire() {
     unset PIPEWIRE_RUNTIME_DIR PIPEWIRE_REMOTE
     StartSessionBus
-    pipewire >"$E2eWork/pipewire.log" 2>&1 &
+    # A session of its own: a test stops PipeWire (SIGSTOP) to stand for a stalled daemon, and a
+    # stopped process in an orphaned process group (a test run from a detached shell) gets SIGHUP
+    # from the kernel whenever a process of that group ends, which kills it.
+    setsid pipewire >"$E2eWork/pipewire.log" 2>&1 &
     PipeWirePid=$!
     StopWhenDone "$PipeWirePid"
     WaitFor 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" || Fail "PipeWire did not start: $(cat "$E2eWork/pipewire.log")"

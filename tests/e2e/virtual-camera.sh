@@ -255,9 +255,8 @@ Shot vcam-after-one-left-1
 AfterSecond=$(FrameCount first)
 WaitFor 10 HasFrames first $(( AfterSecond + 15 )) ||
     Fail "the first client got no more frames after the second left ($(FrameCount first) frames)"
-Shot vcam-after-one-left-2
-Changed=$(ChangedShare vcam-after-one-left-1 vcam-after-one-left-2)
-Above "$Changed" 0.0005 || Fail "the window's picture stopped changing after a client left ($Changed changed)"
+PictureChangesFrom vcam-after-one-left-1 vcam-after-one-left-2 ||
+    Fail "the window's picture stopped changing after a client left ($Changed changed); program output: $(cat "$E2eWork/app.log")"
 ClientEnds "$First" first 30
 Note "two clients at once: $(FrameCount first) and $(FrameCount second) frames; the first went on after the second left, and the window too ($Changed of it changed)"
 StartClient again 30 BGRx
@@ -271,6 +270,7 @@ ClickCameraIcon
 sleep 1
 StartClient stopped 8
 ClientEnds "$ClientPid" stopped 30
+HasFrames stopped 2 || Fail "the client with the camera stopped wrote $(FrameCount stopped) frames; output: $(cat "$E2eWork/client-stopped.log")"
 BlackFrame "$(LastFrame stopped)" || Fail "the picture with the camera stopped is not black ($Dark above 3% grey)"
 Note "camera stopped: $(FrameCount stopped) black frames"
 

@@ -28,8 +28,13 @@ E2eCleanup() {
 }
 trap E2eCleanup EXIT
 
+# Fail MESSAGE: ends the script with MESSAGE. With ZELVANE_E2E_KEEP set to a folder, the run's
+# work folder (program and client logs, frames) is copied there first, for a person to look at.
 Fail() {
     echo "FAIL: $*" >&2
+    if [ -n "${ZELVANE_E2E_KEEP:-}" ]; then
+        mkdir -p "$ZELVANE_E2E_KEEP" && cp -r "$E2eWork" "$ZELVANE_E2E_KEEP/" && echo "kept $E2eWork in $ZELVANE_E2E_KEEP" >&2
+    fi
     exit 1
 }
 
