@@ -1,9 +1,11 @@
 #include "graphics/BitmapToVideoFrame.h"
 
+#include "graphics/BilinearScale.h"
 #include "graphics/Bitmap.h"
 
 #include <libyuv.h>
 
+#include <array>
 #include <cstring>
 
 namespace Zelvane {
@@ -17,6 +19,86 @@ constexpr std::int32_t RoundUp4(std::int32_t Value)
 constexpr std::int32_t RoundUp2(std::int32_t Value)
 {
     return (Value + 1) & ~1;
+}
+
+// Luma of each opaque grey, taken from libyuv's own BGRA conversion so that a grey picture gives
+// byte for byte the frame its BGRA expansion gives. (Chroma of a grey is 128 exactly: the colour
+// weights of U and V each sum to zero.)
+std::array<std::uint8_t, 256> const& GreyLuma()
+{
+    static std::array<std::uint8_t, 256> const Table = [] {
+        std::array<std::uint32_t, 256> Greys {};
+        for (std::uint32_t Level = 0; Level < 256; ++Level)
+            Greys[Level] = 0xFF000000u + Level * 0x010101u;
+        std::array<std::uint8_t, 256> Luma {};
+        libyuv::ARGBToI400(
+            reinterpret_cast<std::uint8_t const*>(Greys.data()), 256 * 4, Luma.data(), 256, 256, 1);
+        return Luma;
+    }();
+    return Table;
+}
+
+void GreyToLuma(std::uint8_t const* Grey, std::int32_t Width, std::int32_t Height, std::uint8_t* Luma,
+    std::int32_t LumaStride)
+{
+    std::array<std::uint8_t, 256> const& Table = GreyLuma();
+    for (std::int32_t Y = 0; Y < Height; ++Y, Grey += Width, Luma += LumaStride)
+        for (std::int32_t X = 0; X < Width; ++X)
+            Luma[X] = Table[Grey[X]];
+}
+
+// YUY2 of a grey picture: each pixel pair Y0 128 Y1 128; an odd last pixel's pair has a Y1 of 0,
+// as libyuv writes it (no pixel is there).
+void GreyToYuy2(std::uint8_t const* Grey, std::int32_t Width, std::int32_t Height, std::uint8_t* Frame,
+    std::int32_t FrameStride)
+{
+    std::array<std::uint8_t, 256> const& Table = GreyLuma();
+    for (std::int32_t Y = 0; Y < Height; ++Y, Grey += Width, Frame += FrameStride) {
+        std::uint8_t* Out = Frame;
+        for (std::int32_t X = 0; X < Width; X += 2, Out += 4) {
+            Out[0] = Table[Grey[X]];
+            Out[1] = 128;
+            Out[2] = X + 1 < Width ? Table[Grey[X + 1]] : 0;
+            Out[3] = 128;
+        }
+    }
+}
+
+// Chroma rows of a grey picture: Count bytes of 128 in each of Rows rows, Stride bytes apart (the
+// rows' padding left as libyuv leaves it).
+void NeutralChroma(std::uint8_t* Plane, std::int32_t Stride, std::int32_t Count, std::int32_t Rows)
+{
+    for (std::int32_t Row = 0; Row < Rows; ++Row, Plane += Stride)
+        std::memset(Plane, 128, static_cast<std::size_t>(Count));
+}
+
+bool GreyToVideoFrame(
+    TBitmap const& Source, TVideoFrameFormat Format, TVideoFrameLayout const& Layout, std::uint8_t* Frame)
+{
+    std::int32_t const Width = Source.Width();
+    std::int32_t const Height = Source.Height();
+    std::int32_t const ChromaWidth = (Width + 1) / 2;
+    std::int32_t const ChromaHeight = (Height + 1) / 2;
+    std::uint8_t const* Grey = Source.GreyBits();
+    switch (Format) {
+    case TVideoFrameFormat::I420:
+        GreyToLuma(Grey, Width, Height, Frame, Layout.Stride[0]);
+        NeutralChroma(Frame + Layout.Offset[1], Layout.Stride[1], ChromaWidth, ChromaHeight);
+        NeutralChroma(Frame + Layout.Offset[2], Layout.Stride[2], ChromaWidth, ChromaHeight);
+        return true;
+    case TVideoFrameFormat::NV12:
+        GreyToLuma(Grey, Width, Height, Frame, Layout.Stride[0]);
+        NeutralChroma(Frame + Layout.Offset[1], Layout.Stride[1], ChromaWidth * 2, ChromaHeight);
+        return true;
+    case TVideoFrameFormat::YUY2:
+        GreyToYuy2(Grey, Width, Height, Frame, Layout.Stride[0]);
+        return true;
+    case TVideoFrameFormat::BGRx:
+        ExpandGreyToBgra(Grey, static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height),
+            reinterpret_cast<std::uint32_t*>(Frame));
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -59,11 +141,13 @@ TVideoFrameLayout VideoFrameLayout(TVideoFrameFormat Format, std::int32_t Width,
 
 bool BitmapToVideoFrame(TBitmap const& Source, TVideoFrameFormat Format, std::uint8_t* Frame)
 {
-    if (Source.IsEmpty() || Source.Format() != TPixelFormat::Bgra)
+    if (Source.IsEmpty())
         return false;
     std::int32_t const Width = Source.Width();
     std::int32_t const Height = Source.Height();
     TVideoFrameLayout const Layout = VideoFrameLayout(Format, Width, Height);
+    if (Source.Format() == TPixelFormat::Grey)
+        return GreyToVideoFrame(Source, Format, Layout, Frame);
     // libyuv's "ARGB" is the bytes B, G, R, A: the bitmap's own layout. Its Y'CbCr conversions are
     // BT.601 limited range, which the formats offered say.
     auto const* Pixels = reinterpret_cast<std::uint8_t const*>(Source.Bits());

@@ -24,8 +24,9 @@ struct TVideoFrameLayout {
 // The layout of a Width x Height frame; all zero for an empty size.
 TVideoFrameLayout VideoFrameLayout(TVideoFrameFormat Format, std::int32_t Width, std::int32_t Height);
 
-// Writes Source into Frame, laid out as VideoFrameLayout gives for the bitmap's size; Frame holds
-// Layout.Size bytes. False, writing nothing, for an empty or a grey bitmap.
+// Writes Source (BGRA, or grey read as opaque greys) into Frame, laid out as VideoFrameLayout gives
+// for the bitmap's size; Frame holds Layout.Size bytes. A grey bitmap gives the same bytes as its
+// BGRA expansion. False, writing nothing, for an empty bitmap.
 bool BitmapToVideoFrame(TBitmap const& Source, TVideoFrameFormat Format, std::uint8_t* Frame);
 
 } // namespace Zelvane

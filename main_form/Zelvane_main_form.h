@@ -132,9 +132,9 @@ public:
     // folder (vision/SavePicture). One line on standard output says where it went, or that there
     // is no picture yet; one line on standard error says why it could not be saved.
     void SavePicture();
-    // The picture the output shows, at the camera's size, as BGRA: the motion picture (expanded
-    // from grey into ShownMotionBgra) or the camera picture (mirrored as shown) of the last frame
-    // drawn; nullptr before the first frame. Valid until the next pass or call.
+    // The picture the output shows, at the camera's size: the motion picture (grey) or the camera
+    // picture (BGRA, mirrored as shown) of the last frame drawn; nullptr before the first frame.
+    // Valid until the next pass.
     TBitmap const* PictureShown() const;
     // Starts or ends sharing the picture shown as a camera other programs can use (--virtual-camera,
     // the V key; vision/VirtualCamera). A camera that cannot be made costs one line on standard
@@ -225,8 +225,6 @@ public:
     // PreviousBitmap). Set by the frame pass, so it follows what was drawn, not the eye icon.
     enum class TShownPicture { None, Motion, Camera };
     TShownPicture ShownPicture = TShownPicture::None;
-    // The grey motion picture as BGRA, made by PictureShown when it is asked for.
-    mutable TBitmap ShownMotionBgra;
     // The camera other programs see while the picture is shared (nullptr otherwise), the clock's
     // time of the last picture sent to it, the size and rate it was sent at, and the black picture
     // sent while no frame comes.

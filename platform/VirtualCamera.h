@@ -19,9 +19,9 @@ public:
     // Ends the publication: the camera and its consumers' links go away. Also done by the
     // destructor.
     virtual void Stop() = 0;
-    // Hands one picture (opaque BGRA), sent at its own size as a frame of a stream of Rate frames a
-    // second; the picture is read before the call returns, and not at all while nobody consumes.
-    // Called on the main thread.
+    // Hands one picture (opaque BGRA, or grey: the motion picture), sent at its own size as a
+    // frame of a stream of Rate frames a second; the picture is read before the call returns, and
+    // not at all while nobody consumes. Called on the main thread.
     virtual void Send(TBitmap const& Picture, double Rate) = 0;
 };
 

@@ -85,11 +85,7 @@ TBitmap const* TZelvaneMainForm::PictureShown() const
 {
     switch (ShownPicture) {
     case TShownPicture::Motion:
-        if (MotionBitmap->IsEmpty())
-            return nullptr;
-        // The motion picture is kept grey; whoever takes the picture shown takes it as BGRA.
-        ShownMotionBgra.AssignAsBgra(*MotionBitmap);
-        return &ShownMotionBgra;
+        return MotionBitmap->IsEmpty() ? nullptr : MotionBitmap.get();
     case TShownPicture::Camera:
         return PreviousBitmap->IsEmpty() ? nullptr : PreviousBitmap.get();
     case TShownPicture::None:

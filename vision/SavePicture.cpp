@@ -29,6 +29,12 @@ void TZelvaneMainForm::SavePicture()
         SayLine(stdout, "no picture to save yet: start the camera first");
         return;
     }
+    // The motion picture is kept grey; the file holds its opaque greys.
+    TBitmap Expanded;
+    if (Picture->Format() == TPixelFormat::Grey) {
+        Expanded.AssignAsBgra(*Picture);
+        Picture = &Expanded;
+    }
     std::vector<std::byte> Data;
     if (!Platform().EncodePng(*Picture, Data)) {
         SayLine(stderr, "the picture was not saved: it could not be encoded as PNG");

@@ -269,8 +269,13 @@ void TPwVirtualCamera::Send(TBitmap const& Picture, double Rate)
     TBitmap const* Shown = &Picture;
     if (Picture.Width() != FWidth || Picture.Height() != FHeight) {
         FScaled.SetSizeForOverwrite(FWidth, FHeight);
-        ScaleBilinear(Picture.Bits(), Picture.Width(), Picture.Height(), Picture.Width(), FScaled.Bits(),
-            FWidth, TScaleRegion { FWidth, FHeight, 0, 0, FWidth, FHeight });
+        TScaleRegion const Whole { FWidth, FHeight, 0, 0, FWidth, FHeight };
+        if (Picture.Format() == TPixelFormat::Grey)
+            ScaleBilinearGrey(Picture.GreyBits(), Picture.Width(), Picture.Height(), Picture.Width(),
+                FScaled.Bits(), FWidth, Whole);
+        else
+            ScaleBilinear(Picture.Bits(), Picture.Width(), Picture.Height(), Picture.Width(), FScaled.Bits(),
+                FWidth, Whole);
         Shown = &FScaled;
     }
     spa_buffer* Frame = Buffer->buffer;

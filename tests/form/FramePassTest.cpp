@@ -130,7 +130,6 @@ TEST_P(FramePassViews, ShownPictureAtTheCamerasSize)
     std::unique_ptr<TBitmap> Expected = GetParam().SnakeVision ? Motion(*Seen, Before) : std::move(Seen);
     TBitmap const* Shown = Form->PictureShown();
     ASSERT_NE(Shown, nullptr);
-    EXPECT_EQ(Shown->Format(), TPixelFormat::Bgra);
     EXPECT_TRUE(SamePixels(*Shown, *Expected));
 }
 

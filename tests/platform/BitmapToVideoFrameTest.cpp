@@ -126,17 +126,35 @@ TEST(VideoFrameLayout, IsThePackedLayoutConsumersAssume)
     }
 }
 
-// What the conversion cannot read as BGRA is refused: an empty bitmap, and a grey one (the motion
-// picture is kept grey; the form expands it before it shares or saves it).
-TEST(BitmapToVideoFrame, RefusesWhatIsNotBgraAndWritesNothing)
+// A grey picture (the motion picture is kept grey) gives byte for byte the frame of its BGRA
+// expansion, every level and the odd last chroma column and row included; the bytes neither
+// conversion writes (row padding) stay as they were.
+TEST(BitmapToVideoFrame, AGreyPictureGivesTheFrameOfItsOpaqueGreys)
 {
-    TBitmap const Empty;
-    TBitmap const Grey(4, 2, TPixelFormat::Grey);
-    for (TBitmap const* Source : { &Empty, &Grey }) {
-        std::uint8_t Plane[64] = { 7, 7, 7, 7 };
-        EXPECT_FALSE(BitmapToVideoFrame(*Source, TVideoFrameFormat::I420, Plane));
-        EXPECT_EQ(Plane[0], 7);
+    constexpr std::int32_t Width = 17, Height = 17;
+    TBitmap Grey(Width, Height, TPixelFormat::Grey);
+    for (std::int32_t Y = 0; Y < Height; ++Y)
+        for (std::int32_t X = 0; X < Width; ++X)
+            Grey.SetPixel(X, Y, static_cast<std::uint32_t>((Y * Width + X) * 7 % 256));
+    TBitmap Bgra;
+    Bgra.AssignAsBgra(Grey);
+    for (auto const& FormatCase : Formats) {
+        SCOPED_TRACE(FormatCase.Name);
+        TVideoFrameLayout const Layout = VideoFrameLayout(FormatCase.Format, Width, Height);
+        std::vector<std::uint8_t> FromGrey(static_cast<std::size_t>(Layout.Size), 0x5A);
+        std::vector<std::uint8_t> FromBgra(FromGrey);
+        ASSERT_TRUE(BitmapToVideoFrame(Grey, FormatCase.Format, FromGrey.data()));
+        ASSERT_TRUE(BitmapToVideoFrame(Bgra, FormatCase.Format, FromBgra.data()));
+        for (std::size_t At = 0; At < FromGrey.size(); ++At)
+            ASSERT_EQ(FromGrey[At], FromBgra[At]) << "byte " << At;
     }
+}
+
+TEST(BitmapToVideoFrame, RefusesAnEmptyBitmapAndWritesNothing)
+{
+    std::uint8_t Plane[64] = { 7, 7, 7, 7 };
+    EXPECT_FALSE(BitmapToVideoFrame(TBitmap(), TVideoFrameFormat::I420, Plane));
+    EXPECT_EQ(Plane[0], 7);
 }
 
 } // namespace
