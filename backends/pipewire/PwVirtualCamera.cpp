@@ -125,6 +125,8 @@ private:
     std::int32_t FHeight = 0;
     pw_stream_state FState = PW_STREAM_STATE_UNCONNECTED;
     std::uint64_t FSequence = 0;
+    // Whether an empty frame was sent since the last negotiation (said once on standard error).
+    bool FSaidUnfit = false;
     // A picture of another size than the negotiated one, scaled to it.
     TBitmap FScaled;
 };
@@ -287,7 +289,16 @@ void TPwVirtualCamera::Send(TBitmap const& Picture, double Rate)
         Data.chunk->stride = Layout.Stride[0];
         Data.chunk->size = static_cast<std::uint32_t>(Layout.Size);
     } else {
+        // An empty frame, which consumers skip; said once for each negotiation, since it means
+        // PipeWire gave buffers that do not match the format agreed.
         Data.chunk->size = 0;
+        if (!FSaidUnfit) {
+            FSaidUnfit = true;
+            std::fprintf(stderr,
+                "zelvane: a shared camera buffer holds %u bytes, a %dx%d frame needs %d; sent empty\n",
+                Data.data ? Data.maxsize : 0u, FWidth, FHeight, Layout.Size);
+            std::fflush(stderr);
+        }
     }
     if (auto* Header = static_cast<spa_meta_header*>(
             spa_buffer_find_meta_data(Frame, SPA_META_Header, sizeof(spa_meta_header)))) {
@@ -318,6 +329,7 @@ void TPwVirtualCamera::OnParamChanged(void* Self, std::uint32_t Id, spa_pod cons
     if (Id != SPA_PARAM_Format)
         return;
     Camera->FFormat.reset();
+    Camera->FSaidUnfit = false;
     // No format: the last consumer left, or a new negotiation begins.
     if (!Param)
         return;

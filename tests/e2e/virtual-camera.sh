@@ -95,8 +95,9 @@ StartClient() {
     [ "$2" -gt 0 ] && Count=(num-buffers="$2")
     rm -f "$Frames/$1"-*.png
     # The client is a test tool, not the program: it gets every plugin of the system (pngenc,
-    # multifilesink), also where a test stage limits the program's plugins.
-    timeout 40 env -u GST_PLUGIN_SYSTEM_PATH_1_0 -u GST_PLUGIN_PATH_1_0 -u GST_REGISTRY_1_0 \
+    # multifilesink), also where a test stage limits the program's plugins. Its warnings go to its
+    # log, which a failure shows.
+    timeout 40 env -u GST_PLUGIN_SYSTEM_PATH_1_0 -u GST_PLUGIN_PATH_1_0 -u GST_REGISTRY_1_0 GST_DEBUG=2 \
         gst-launch-1.0 -q pipewiresrc target-object=Zelvane "${Count[@]}" \
         'stream-properties=props,node.dont-reconnect=true' \
         ! video/x-raw,format="$Format" ! videoconvert ! pngenc ! multifilesink location="$Frames/$1-%04d.png" \
@@ -270,7 +271,8 @@ ClickCameraIcon
 sleep 1
 StartClient stopped 8
 ClientEnds "$ClientPid" stopped 30
-HasFrames stopped 2 || Fail "the client with the camera stopped wrote $(FrameCount stopped) frames; output: $(cat "$E2eWork/client-stopped.log")"
+HasFrames stopped 2 ||
+    Fail "the client with the camera stopped wrote $(FrameCount stopped) frames; its output: $(cat "$E2eWork/client-stopped.log"); the program's: $(cat "$E2eWork/app.log")"
 BlackFrame "$(LastFrame stopped)" || Fail "the picture with the camera stopped is not black ($Dark above 3% grey)"
 Note "camera stopped: $(FrameCount stopped) black frames"
 
