@@ -92,42 +92,42 @@ struct TMirrorCase {
     bool SnakeVision;
 };
 
-class FramePassViews : public FramePass, public ::testing::WithParamInterface<TMirrorCase> { };
+class FramePassViews : public FramePass, public ::testing::WithParamInterface<TMirrorCase> {
+protected:
+    // Delivers two frames, with the case's view and camera side set between them; returns the
+    // picture the second must show: mirrored on the front camera, in snake view the motion
+    // against the first (as seen).
+    std::unique_ptr<TBitmap> DeliverTwoFrames()
+    {
+        auto First = RandomFrame(32, 24, 2), Second = RandomFrame(32, 24, 3);
+        Camera->DeliverFrame(*First);
+        Form->FrontCamera = GetParam().FrontCamera;
+        Form->SnakeVision = GetParam().SnakeVision;
+        TBitmap Before;
+        Before.Assign(*Form->PreviousBitmap);
+        Camera->DeliverFrame(*Second);
+        std::unique_ptr<TBitmap> Seen = GetParam().FrontCamera ? Mirrored(*Second) : Copied(*Second);
+        EXPECT_TRUE(SamePixels(*Form->PreviousBitmap, *Seen));
+        return GetParam().SnakeVision ? Motion(*Seen, Before) : std::move(Seen);
+    }
+};
 
 // Front camera: both views show the mirrored picture and the motion compares mirrored frames.
 TEST_P(FramePassViews, PictureFollowsTheViewAndTheCamerasSide)
 {
     Start();
-    auto First = RandomFrame(32, 24, 2), Second = RandomFrame(32, 24, 3);
-    Camera->DeliverFrame(*First);
-    Form->FrontCamera = GetParam().FrontCamera;
-    Form->SnakeVision = GetParam().SnakeVision;
-    TBitmap Before;
-    Before.Assign(*Form->PreviousBitmap);
-
-    Camera->DeliverFrame(*Second);
-    std::unique_ptr<TBitmap> Seen = GetParam().FrontCamera ? Mirrored(*Second) : Copied(*Second);
-    EXPECT_TRUE(SamePixels(*Form->PreviousBitmap, *Seen));
-    std::unique_ptr<TBitmap> Expected = GetParam().SnakeVision ? Motion(*Seen, Before) : std::move(Seen);
+    std::unique_ptr<TBitmap> const Expected = DeliverTwoFrames();
     EXPECT_TRUE(SamePixels(Output(), *Expected));
 }
 
-// The picture as the view shows it, at the camera's size, as BGRA (the grey motion picture
-// expanded), whatever the window's size.
+// The picture as the view shows it (the motion picture grey, the camera's BGRA), at the camera's
+// size whatever the window's size.
 TEST_P(FramePassViews, ShownPictureAtTheCamerasSize)
 {
     Build({ Mode(32, 24, 30) });
     Form->CameraComponent->SetActive(true);
     Window().UserResizeClient(50, 30);
-    auto First = RandomFrame(32, 24, 2), Second = RandomFrame(32, 24, 3);
-    Camera->DeliverFrame(*First);
-    Form->FrontCamera = GetParam().FrontCamera;
-    Form->SnakeVision = GetParam().SnakeVision;
-    TBitmap Before;
-    Before.Assign(*Form->PreviousBitmap);
-    Camera->DeliverFrame(*Second);
-    std::unique_ptr<TBitmap> Seen = GetParam().FrontCamera ? Mirrored(*Second) : Copied(*Second);
-    std::unique_ptr<TBitmap> Expected = GetParam().SnakeVision ? Motion(*Seen, Before) : std::move(Seen);
+    std::unique_ptr<TBitmap> const Expected = DeliverTwoFrames();
     TBitmap const* Shown = Form->PictureShown();
     ASSERT_NE(Shown, nullptr);
     EXPECT_TRUE(SamePixels(*Shown, *Expected));
