@@ -198,6 +198,79 @@ void HalveGreyRowsSse2(
     }
 }
 
+// --- grey: the same arithmetic on one channel ----------------------------------------------
+
+// One destination row of grey levels from one source row, each level as FilterRowScalar makes
+// each channel.
+void FilterGreyRowScalar(std::uint8_t const* Source, TTap const* Taps, std::uint8_t const*,
+    std::int32_t Count, std::uint8_t* Target)
+{
+    for (std::int32_t J = 0; J < Count; ++J) {
+        TTap const Tap = Taps[J];
+        std::uint32_t const P = Source[Tap.Index];
+        Target[J] = static_cast<std::uint8_t>(Tap.Weight == 0
+                ? P
+                : ((WeightOne - Tap.Weight) * P + Tap.Weight * std::uint32_t { Source[Tap.Index + 1] } + 64)
+                    >> 7);
+    }
+}
+
+// Eight levels: each tap's pair (p, q) loaded as one 16-bit word, biased to signed bytes, times
+// the weight bytes (128 - w, w) by pmaddubsw, as FilterPairSsse3 does for four channels.
+__attribute__((target("ssse3"))) inline __m128i FilterGreyEightSsse3(
+    std::uint8_t const* Source, TTap const* Taps, std::uint8_t const* Weights)
+{
+    std::uint16_t Pairs[8];
+    for (int K = 0; K < 8; ++K)
+        std::memcpy(&Pairs[K], Source + Taps[K].Index, 2);
+    __m128i const Pixels
+        = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<__m128i const*>(Pairs)), _mm_set1_epi8(-128));
+    __m128i const Sum = _mm_maddubs_epi16(_mm_loadu_si128(reinterpret_cast<__m128i const*>(Weights)), Pixels);
+    return _mm_srli_epi16(_mm_add_epi16(Sum, _mm_set1_epi16(16384 + 64)), 7);
+}
+
+// Weights holds 2 bytes per destination pixel: (128 - w, w).
+__attribute__((target("ssse3"))) void FilterGreyRowSsse3(std::uint8_t const* Source, TTap const* Taps,
+    std::uint8_t const* Weights, std::int32_t Count, std::uint8_t* Target)
+{
+    std::int32_t J = 0;
+    for (; J + 16 <= Count; J += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Target + J),
+            _mm_packus_epi16(FilterGreyEightSsse3(Source, Taps + J, Weights + 2 * J),
+                FilterGreyEightSsse3(Source, Taps + J + 8, Weights + 2 * J + 16)));
+    FilterGreyRowScalar(Source, Taps + J, nullptr, Count - J, Target + J);
+}
+
+// One destination row from two filtered grey rows, as BlendRowsSse2 blends each channel, written
+// as opaque greys.
+void BlendGreyRowsSse2(std::uint8_t const* Upper, std::uint8_t const* Lower, std::int32_t Weight,
+    std::int32_t Count, std::uint32_t* Target)
+{
+    __m128i const Zero = _mm_setzero_si128();
+    __m128i const Factor = _mm_set1_epi16(static_cast<short>(Weight));
+    __m128i const Round = _mm_set1_epi16(64);
+    alignas(16) std::uint8_t Levels[16];
+    std::int32_t J = 0;
+    for (; J + 16 <= Count; J += 16) {
+        __m128i const A = _mm_loadu_si128(reinterpret_cast<__m128i const*>(Upper + J));
+        __m128i const B = _mm_loadu_si128(reinterpret_cast<__m128i const*>(Lower + J));
+        __m128i const ALow = _mm_unpacklo_epi8(A, Zero);
+        __m128i const AHigh = _mm_unpackhi_epi8(A, Zero);
+        __m128i const DLow = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(B, Zero), ALow), Factor);
+        __m128i const DHigh = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(B, Zero), AHigh), Factor);
+        __m128i const Low = _mm_add_epi16(ALow, _mm_srai_epi16(_mm_add_epi16(DLow, Round), 7));
+        __m128i const High = _mm_add_epi16(AHigh, _mm_srai_epi16(_mm_add_epi16(DHigh, Round), 7));
+        _mm_store_si128(reinterpret_cast<__m128i*>(Levels), _mm_packus_epi16(Low, High));
+        ExpandGreyToBgra(Levels, 16, Target + J);
+    }
+    for (; J < Count; ++J) {
+        std::uint32_t const Level
+            = ((WeightOne - Weight) * std::uint32_t { Upper[J] } + Weight * std::uint32_t { Lower[J] } + 64)
+            >> 7;
+        Target[J] = 0xFF000000u + Level * 0x010101u;
+    }
+}
+
 // --- choice of row functions ---------------------------------------------------------------
 
 using TFilterRow
@@ -219,12 +292,12 @@ TRowFunctions const& RowFunctions()
     return Functions;
 }
 
-// Working memory of the general path, kept per thread so that a steady frame size does not
-// allocate on every draw.
-struct TScratch {
+// Working memory of the general path, kept per thread (and per pixel type) so that a steady frame
+// size does not allocate on every draw.
+template <typename TPixel> struct TScratch {
     std::vector<TTap> Taps;
     std::vector<std::uint8_t> Weights;
-    std::vector<std::uint32_t> Rows;
+    std::vector<TPixel> Rows;
 };
 
 // The scaler's side of ISourceRows: asks for rows only beyond those already promised, so the
@@ -249,75 +322,93 @@ private:
     std::int32_t FPromised = 0;
 };
 
-// The rows of a BGRA source, read where they are.
-struct TBgraRows {
+// What the general path does with a BGRA source: four channels filtered and blended together.
+struct TBgraPath {
+    using TPixel = std::uint32_t;
+    static constexpr int Channels = 4;
     std::uint32_t const* Source;
     std::ptrdiff_t Stride;
 
-    static constexpr bool Direct = true;
-    // Pixels Left .. Left + Count - 1 of Row; Scratch (room for Count pixels) is not needed.
-    std::uint32_t const* Pixels(std::int32_t Row, std::int32_t Left, std::int32_t, std::uint32_t*) const
+    TPixel const* Row(std::int32_t Index) const { return Source + Index * Stride; }
+    static void FilterRow(TPixel const* Row, TTap const* Taps, std::uint8_t const* Weights,
+        std::int32_t Count, TPixel* Target, bool Pairs)
     {
-        return Source + Row * Stride + Left;
+        (Pairs ? RowFunctions().FilterRow : FilterRowScalar)(Row, Taps, Weights, Count, Target);
+    }
+    static void BlendRows(TPixel const* Upper, TPixel const* Lower, std::int32_t Weight, std::int32_t Count,
+        std::uint32_t* Target)
+    {
+        RowFunctions().BlendRows(Upper, Lower, Weight, Count, Target);
+    }
+    static void Write(TPixel const* Row, std::int32_t Count, std::uint32_t* Target)
+    {
+        std::memcpy(Target, Row, static_cast<std::size_t>(Count) * 4);
     }
 };
 
-// The rows of a grey source, expanded to their opaque greys into the scratch row given.
-struct TGreyRows {
+// The same with a grey source: the one channel filtered and blended as each of the four would be,
+// and expanded to opaque greys only as a row is written.
+struct TGreyPath {
+    using TPixel = std::uint8_t;
+    static constexpr int Channels = 1;
     std::uint8_t const* Source;
     std::ptrdiff_t Stride;
 
-    static constexpr bool Direct = false;
-    std::uint32_t const* Pixels(
-        std::int32_t Row, std::int32_t Left, std::int32_t Count, std::uint32_t* Scratch) const
+    TPixel const* Row(std::int32_t Index) const { return Source + Index * Stride; }
+    static void FilterRow(TPixel const* Row, TTap const* Taps, std::uint8_t const* Weights,
+        std::int32_t Count, TPixel* Target, bool Pairs)
     {
-        ExpandGreyToBgra(Source + Row * Stride + Left, static_cast<std::size_t>(Count), Scratch);
-        return Scratch;
+        (Pairs && CpuHasSsse3() ? FilterGreyRowSsse3 : FilterGreyRowScalar)(
+            Row, Taps, Weights, Count, Target);
+    }
+    static void BlendRows(TPixel const* Upper, TPixel const* Lower, std::int32_t Weight, std::int32_t Count,
+        std::uint32_t* Target)
+    {
+        BlendGreyRowsSse2(Upper, Lower, Weight, Count, Target);
+    }
+    static void Write(TPixel const* Row, std::int32_t Count, std::uint32_t* Target)
+    {
+        ExpandGreyToBgra(Row, static_cast<std::size_t>(Count), Target);
     }
 };
 
-template <typename TRows>
-void ScaleGeneral(TRows const& Source, std::int32_t SourceWidth, std::int32_t SourceHeight,
+template <typename TPath>
+void ScaleGeneral(TPath const& Path, std::int32_t SourceWidth, std::int32_t SourceHeight,
     std::uint32_t* Target, std::ptrdiff_t TargetStride, TScaleRegion const& Region, TRowDemand& Demand)
 {
-    thread_local TScratch Scratch;
+    using TPixel = typename TPath::TPixel;
+    thread_local TScratch<TPixel> Scratch;
     std::int32_t const Width = Region.ClipWidth;
     Scratch.Taps.resize(static_cast<std::size_t>(Width));
-    Scratch.Weights.resize(static_cast<std::size_t>(Width) * 8);
-    Scratch.Rows.resize(static_cast<std::size_t>(Width) * 2 + (TRows::Direct ? 0 : SourceWidth));
+    Scratch.Weights.resize(static_cast<std::size_t>(Width) * 2 * TPath::Channels);
+    Scratch.Rows.resize(static_cast<std::size_t>(Width) * 2);
     for (std::int32_t J = 0; J < Width; ++J) {
         TTap const Tap = TapOf(std::int64_t { Region.ClipLeft } + J, SourceWidth, Region.DestinationWidth);
         Scratch.Taps[J] = Tap;
-        for (int Channel = 0; Channel < 4; ++Channel) {
-            Scratch.Weights[8 * J + 2 * Channel] = static_cast<std::uint8_t>(WeightOne - Tap.Weight);
-            Scratch.Weights[8 * J + 2 * Channel + 1] = static_cast<std::uint8_t>(Tap.Weight);
+        for (int Channel = 0; Channel < TPath::Channels; ++Channel) {
+            Scratch.Weights[2 * (TPath::Channels * J + Channel)]
+                = static_cast<std::uint8_t>(WeightOne - Tap.Weight);
+            Scratch.Weights[2 * (TPath::Channels * J + Channel) + 1] = static_cast<std::uint8_t>(Tap.Weight);
         }
     }
-    TRowFunctions const& Functions = RowFunctions();
     // A 1-pixel-wide source has no pair to load; every tap is that pixel with weight 0.
-    TFilterRow const FilterRow = SourceWidth > 1 ? Functions.FilterRow : FilterRowScalar;
-    // The same width needs no filtering across: rows are read from the source directly (a grey
-    // source's rows expanded into the row slots).
+    bool const Pairs = SourceWidth > 1;
+    // The same width needs no filtering across: rows are read from the source directly.
     bool const SameWidth = SourceWidth == Region.DestinationWidth;
 
-    // The two most recent filtered rows and their source row numbers, and for a grey source a
-    // whole source row expanded before it is filtered across.
-    std::uint32_t* const Slots[2] = { Scratch.Rows.data(), Scratch.Rows.data() + Width };
-    std::uint32_t* const Expanded = Scratch.Rows.data() + 2 * Width;
+    // The two most recent filtered rows and their source row numbers.
+    TPixel* const Slots[2] = { Scratch.Rows.data(), Scratch.Rows.data() + Width };
     std::int32_t SlotRow[2] = { -1, -1 };
-    auto const Filtered = [&](std::int32_t Row, std::int32_t Keep) -> std::uint32_t const* {
+    auto const Filtered = [&](std::int32_t Row, std::int32_t Keep) -> TPixel const* {
         Demand.Through(Row);
-        if (SameWidth && TRows::Direct)
-            return Source.Pixels(Row, Region.ClipLeft, Width, nullptr);
+        if (SameWidth)
+            return Path.Row(Row) + Region.ClipLeft;
         for (int Slot = 0; Slot < 2; ++Slot)
             if (SlotRow[Slot] == Row)
                 return Slots[Slot];
         int const Slot = SlotRow[0] == Keep ? 1 : 0;
-        if (SameWidth)
-            Source.Pixels(Row, Region.ClipLeft, Width, Slots[Slot]);
-        else
-            FilterRow(Source.Pixels(Row, 0, SourceWidth, Expanded), Scratch.Taps.data(),
-                Scratch.Weights.data(), Width, Slots[Slot]);
+        TPath::FilterRow(
+            Path.Row(Row), Scratch.Taps.data(), Scratch.Weights.data(), Width, Slots[Slot], Pairs);
         SlotRow[Slot] = Row;
         return Slots[Slot];
     };
@@ -327,11 +418,11 @@ void ScaleGeneral(TRows const& Source, std::int32_t SourceWidth, std::int32_t So
         std::uint32_t* const TargetRow = Target + I * TargetStride;
         if (Tap.Weight == 0 || Tap.Weight == WeightOne) {
             std::int32_t const Row = Tap.Weight == 0 ? Tap.Index : Tap.Index + 1;
-            std::memcpy(TargetRow, Filtered(Row, -1), static_cast<std::size_t>(Width) * 4);
+            TPath::Write(Filtered(Row, -1), Width, TargetRow);
         } else {
-            std::uint32_t const* const Upper = Filtered(Tap.Index, Tap.Index + 1);
-            std::uint32_t const* const Lower = Filtered(Tap.Index + 1, Tap.Index);
-            Functions.BlendRows(Upper, Lower, Tap.Weight, Width, TargetRow);
+            TPixel const* const Upper = Filtered(Tap.Index, Tap.Index + 1);
+            TPixel const* const Lower = Filtered(Tap.Index + 1, Tap.Index);
+            TPath::BlendRows(Upper, Lower, Tap.Weight, Width, TargetRow);
         }
     }
 }
@@ -365,7 +456,7 @@ void ScaleBilinear(std::uint32_t const* Source, std::int32_t SourceWidth, std::i
         return;
     }
     ScaleGeneral(
-        TBgraRows { Source, SourceStride }, SourceWidth, SourceHeight, Target, TargetStride, Region, Demand);
+        TBgraPath { Source, SourceStride }, SourceWidth, SourceHeight, Target, TargetStride, Region, Demand);
 }
 
 void ScaleBilinearGrey(std::uint8_t const* Source, std::int32_t SourceWidth, std::int32_t SourceHeight,
@@ -397,7 +488,7 @@ void ScaleBilinearGrey(std::uint8_t const* Source, std::int32_t SourceWidth, std
         return;
     }
     ScaleGeneral(
-        TGreyRows { Source, SourceStride }, SourceWidth, SourceHeight, Target, TargetStride, Region, Demand);
+        TGreyPath { Source, SourceStride }, SourceWidth, SourceHeight, Target, TargetStride, Region, Demand);
 }
 
 void ExpandGreyToBgra(std::uint8_t const* Grey, std::size_t Count, std::uint32_t* Target)
