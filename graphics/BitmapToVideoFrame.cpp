@@ -3,6 +3,7 @@
 #include "graphics/BilinearScale.h"
 #include "graphics/Bitmap.h"
 
+#include <emmintrin.h>
 #include <libyuv.h>
 
 #include <array>
@@ -23,28 +24,58 @@ constexpr std::int32_t RoundUp2(std::int32_t Value)
 
 // Luma of each opaque grey, taken from libyuv's own BGRA conversion so that a grey picture gives
 // byte for byte the frame its BGRA expansion gives. (Chroma of a grey is 128 exactly: the colour
-// weights of U and V each sum to zero.)
-std::array<std::uint8_t, 256> const& GreyLuma()
+// weights of U and V each sum to zero.) Its BT.601 weights make the luma of grey v
+// (Scale * v + Offset) >> 8, which 16-bit lanes compute sixteen levels at a time; Affine says
+// whether the table is that line, and a libyuv with other weights gets the table alone.
+struct TGreyLuma {
+    static constexpr std::uint16_t Scale = 66 + 129 + 25;
+    static constexpr std::uint16_t Offset = 0x1080;
+    std::array<std::uint8_t, 256> Table {};
+    bool Affine = true;
+};
+
+TGreyLuma const& GreyLuma()
 {
-    static std::array<std::uint8_t, 256> const Table = [] {
+    static TGreyLuma const Luma = [] {
         std::array<std::uint32_t, 256> Greys {};
         for (std::uint32_t Level = 0; Level < 256; ++Level)
             Greys[Level] = 0xFF000000u + Level * 0x010101u;
-        std::array<std::uint8_t, 256> Luma {};
+        TGreyLuma Result;
         libyuv::ARGBToI400(
-            reinterpret_cast<std::uint8_t const*>(Greys.data()), 256 * 4, Luma.data(), 256, 256, 1);
-        return Luma;
+            reinterpret_cast<std::uint8_t const*>(Greys.data()), 256 * 4, Result.Table.data(), 256, 256, 1);
+        for (std::uint32_t Level = 0; Level < 256; ++Level)
+            Result.Affine
+                = Result.Affine && Result.Table[Level] == (TGreyLuma::Scale * Level + TGreyLuma::Offset) >> 8;
+        return Result;
     }();
-    return Table;
+    return Luma;
+}
+
+// Sixteen lumas from sixteen greys.
+inline __m128i LumaOfSixteen(__m128i Greys)
+{
+    __m128i const Zero = _mm_setzero_si128();
+    __m128i const Scale = _mm_set1_epi16(static_cast<short>(TGreyLuma::Scale));
+    __m128i const Offset = _mm_set1_epi16(static_cast<short>(TGreyLuma::Offset));
+    __m128i const Low
+        = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(Greys, Zero), Scale), Offset), 8);
+    __m128i const High
+        = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(Greys, Zero), Scale), Offset), 8);
+    return _mm_packus_epi16(Low, High);
 }
 
 void GreyToLuma(std::uint8_t const* Grey, std::int32_t Width, std::int32_t Height, std::uint8_t* Luma,
     std::int32_t LumaStride)
 {
-    std::array<std::uint8_t, 256> const& Table = GreyLuma();
-    for (std::int32_t Y = 0; Y < Height; ++Y, Grey += Width, Luma += LumaStride)
-        for (std::int32_t X = 0; X < Width; ++X)
-            Luma[X] = Table[Grey[X]];
+    TGreyLuma const& Line = GreyLuma();
+    std::int32_t const Fast = Line.Affine ? Width / 16 * 16 : 0;
+    for (std::int32_t Y = 0; Y < Height; ++Y, Grey += Width, Luma += LumaStride) {
+        for (std::int32_t X = 0; X < Fast; X += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Luma + X),
+                LumaOfSixteen(_mm_loadu_si128(reinterpret_cast<__m128i const*>(Grey + X))));
+        for (std::int32_t X = Fast; X < Width; ++X)
+            Luma[X] = Line.Table[Grey[X]];
+    }
 }
 
 // YUY2 of a grey picture: each pixel pair Y0 128 Y1 128; an odd last pixel's pair has a Y1 of 0,
@@ -52,13 +83,21 @@ void GreyToLuma(std::uint8_t const* Grey, std::int32_t Width, std::int32_t Heigh
 void GreyToYuy2(std::uint8_t const* Grey, std::int32_t Width, std::int32_t Height, std::uint8_t* Frame,
     std::int32_t FrameStride)
 {
-    std::array<std::uint8_t, 256> const& Table = GreyLuma();
+    TGreyLuma const& Line = GreyLuma();
+    std::int32_t const Fast = Line.Affine ? Width / 16 * 16 : 0;
+    __m128i const Neutral = _mm_set1_epi8(static_cast<char>(128));
     for (std::int32_t Y = 0; Y < Height; ++Y, Grey += Width, Frame += FrameStride) {
-        std::uint8_t* Out = Frame;
-        for (std::int32_t X = 0; X < Width; X += 2, Out += 4) {
-            Out[0] = Table[Grey[X]];
+        for (std::int32_t X = 0; X < Fast; X += 16) {
+            __m128i const Luma = LumaOfSixteen(_mm_loadu_si128(reinterpret_cast<__m128i const*>(Grey + X)));
+            auto* const Out = reinterpret_cast<__m128i*>(Frame + 2 * X);
+            _mm_storeu_si128(Out, _mm_unpacklo_epi8(Luma, Neutral));
+            _mm_storeu_si128(Out + 1, _mm_unpackhi_epi8(Luma, Neutral));
+        }
+        std::uint8_t* Out = Frame + 2 * Fast;
+        for (std::int32_t X = Fast; X < Width; X += 2, Out += 4) {
+            Out[0] = Line.Table[Grey[X]];
             Out[1] = 128;
-            Out[2] = X + 1 < Width ? Table[Grey[X + 1]] : 0;
+            Out[2] = X + 1 < Width ? Line.Table[Grey[X + 1]] : 0;
             Out[3] = 128;
         }
     }
