@@ -103,24 +103,30 @@ __attribute__((target("ssse3"))) void FilterRowSsse3(std::uint32_t const* Source
 
 // --- down: one destination row from two filtered rows -----------------------------------------
 
+// Sixteen bytes of two rows blended with the weight w in every 16-bit lane of Factor:
+// a + ((b - a) * w + 64) >> 7, the same value as the weighted sum, in 16-bit lanes.
+inline __m128i BlendBytesSse2(__m128i A, __m128i B, __m128i Factor)
+{
+    __m128i const Zero = _mm_setzero_si128();
+    __m128i const Round = _mm_set1_epi16(64);
+    __m128i const ALow = _mm_unpacklo_epi8(A, Zero);
+    __m128i const AHigh = _mm_unpackhi_epi8(A, Zero);
+    __m128i const DLow = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(B, Zero), ALow), Factor);
+    __m128i const DHigh = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(B, Zero), AHigh), Factor);
+    __m128i const Low = _mm_add_epi16(ALow, _mm_srai_epi16(_mm_add_epi16(DLow, Round), 7));
+    __m128i const High = _mm_add_epi16(AHigh, _mm_srai_epi16(_mm_add_epi16(DHigh, Round), 7));
+    return _mm_packus_epi16(Low, High);
+}
+
 void BlendRowsSse2(std::uint32_t const* Upper, std::uint32_t const* Lower, std::int32_t Weight,
     std::int32_t Count, std::uint32_t* Target)
 {
-    // a + ((b - a) * w + 64) >> 7, the same value as the weighted sum, in 16-bit lanes.
-    __m128i const Zero = _mm_setzero_si128();
     __m128i const Factor = _mm_set1_epi16(static_cast<short>(Weight));
-    __m128i const Round = _mm_set1_epi16(64);
     std::int32_t J = 0;
     for (; J + 4 <= Count; J += 4) {
         __m128i const A = _mm_loadu_si128(reinterpret_cast<__m128i const*>(Upper + J));
         __m128i const B = _mm_loadu_si128(reinterpret_cast<__m128i const*>(Lower + J));
-        __m128i const ALow = _mm_unpacklo_epi8(A, Zero);
-        __m128i const AHigh = _mm_unpackhi_epi8(A, Zero);
-        __m128i const DLow = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(B, Zero), ALow), Factor);
-        __m128i const DHigh = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(B, Zero), AHigh), Factor);
-        __m128i const Low = _mm_add_epi16(ALow, _mm_srai_epi16(_mm_add_epi16(DLow, Round), 7));
-        __m128i const High = _mm_add_epi16(AHigh, _mm_srai_epi16(_mm_add_epi16(DHigh, Round), 7));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(Target + J), _mm_packus_epi16(Low, High));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Target + J), BlendBytesSse2(A, B, Factor));
     }
     for (; J < Count; ++J)
         Target[J] = BlendPixel(Upper[J], Lower[J], static_cast<std::uint32_t>(Weight));
@@ -246,21 +252,13 @@ __attribute__((target("ssse3"))) void FilterGreyRowSsse3(std::uint8_t const* Sou
 void BlendGreyRowsSse2(std::uint8_t const* Upper, std::uint8_t const* Lower, std::int32_t Weight,
     std::int32_t Count, std::uint32_t* Target)
 {
-    __m128i const Zero = _mm_setzero_si128();
     __m128i const Factor = _mm_set1_epi16(static_cast<short>(Weight));
-    __m128i const Round = _mm_set1_epi16(64);
     alignas(16) std::uint8_t Levels[16];
     std::int32_t J = 0;
     for (; J + 16 <= Count; J += 16) {
         __m128i const A = _mm_loadu_si128(reinterpret_cast<__m128i const*>(Upper + J));
         __m128i const B = _mm_loadu_si128(reinterpret_cast<__m128i const*>(Lower + J));
-        __m128i const ALow = _mm_unpacklo_epi8(A, Zero);
-        __m128i const AHigh = _mm_unpackhi_epi8(A, Zero);
-        __m128i const DLow = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(B, Zero), ALow), Factor);
-        __m128i const DHigh = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(B, Zero), AHigh), Factor);
-        __m128i const Low = _mm_add_epi16(ALow, _mm_srai_epi16(_mm_add_epi16(DLow, Round), 7));
-        __m128i const High = _mm_add_epi16(AHigh, _mm_srai_epi16(_mm_add_epi16(DHigh, Round), 7));
-        _mm_store_si128(reinterpret_cast<__m128i*>(Levels), _mm_packus_epi16(Low, High));
+        _mm_store_si128(reinterpret_cast<__m128i*>(Levels), BlendBytesSse2(A, B, Factor));
         ExpandGreyToBgra(Levels, 16, Target + J);
     }
     for (; J < Count; ++J) {
