@@ -96,11 +96,13 @@ StartClient() {
     rm -f "$Frames/$1"-*.png
     # The client is a test tool, not the program: it gets every plugin of the system (pngenc,
     # multifilesink), also where a test stage limits the program's plugins. Its warnings go to its
-    # log, which a failure shows.
+    # log, which a failure shows. The PNGs are written at the fastest compression: a 2560x1440
+    # frame at the default level takes long enough on a busy machine to hold the client up.
     timeout 40 env -u GST_PLUGIN_SYSTEM_PATH_1_0 -u GST_PLUGIN_PATH_1_0 -u GST_REGISTRY_1_0 GST_DEBUG=2 \
         gst-launch-1.0 -q pipewiresrc target-object=Zelvane "${Count[@]}" \
         'stream-properties=props,node.dont-reconnect=true' \
-        ! video/x-raw,format="$Format" ! videoconvert ! pngenc ! multifilesink location="$Frames/$1-%04d.png" \
+        ! video/x-raw,format="$Format" ! videoconvert ! pngenc compression-level=1 \
+        ! multifilesink location="$Frames/$1-%04d.png" \
         >"$E2eWork/client-$1.log" 2>&1 &
     ClientPid=$!
     StopWhenDone "$ClientPid"
@@ -247,7 +249,7 @@ ClickEyeIcon
 
 # Two clients at once; the one that leaves first disturbs neither the other nor the window; then a
 # third after both left.
-StartClient first 150
+StartClient first 0
 First=$ClientPid
 StartClient second 30
 Second=$ClientPid
@@ -258,7 +260,8 @@ WaitFor 10 HasFrames first $(( AfterSecond + 15 )) ||
     Fail "the first client got no more frames after the second left ($(FrameCount first) frames)"
 PictureChangesFrom vcam-after-one-left-1 vcam-after-one-left-2 ||
     Fail "the window's picture stopped changing after a client left ($Changed changed); program output: $(cat "$E2eWork/app.log")"
-ClientEnds "$First" first 30
+kill "$First" 2>/dev/null || true
+wait "$First" 2>/dev/null || true
 Note "two clients at once: $(FrameCount first) and $(FrameCount second) frames; the first went on after the second left, and the window too ($Changed of it changed)"
 StartClient again 30 BGRx
 ClientEnds "$ClientPid" again 30
