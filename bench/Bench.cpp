@@ -303,7 +303,8 @@ void PrintSummary(TMedianReporter const& Reporter, double BytesPerSecond)
 int main(int argc, char** argv)
 {
     using namespace Zelvane;
-    // zelvane-bench e2e [--seconds=N] [--case=NAME...]: the whole path from camera to screen instead.
+    // zelvane-bench e2e [--seconds=N] [--rounds=N] [--case=NAME...]: the whole path from camera to
+    // screen instead.
     if (argc > 1 && std::strcmp(argv[1], "e2e") == 0) {
         double Seconds = 5;
         for (int Index = 2; Index < argc; ++Index)

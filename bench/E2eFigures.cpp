@@ -1,5 +1,6 @@
 #include "bench/E2eFigures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -52,6 +53,15 @@ TE2eFigures E2eFigures(TE2eWindow const& Form, TE2eWindow const& Alone)
     Figures.SourceCpuMsPerFrame = Share(AloneCpu * 1e3, static_cast<double>(Alone.FramesMade));
     Figures.SourceCpuPct = Share(AloneCpu, Alone.Seconds) * 100;
     Figures.NetCpuPct = Figures.CpuPct - Figures.SourceCpuPct;
+    if (Form.Counts && Alone.Counts && Shown > 0 && Alone.FramesMade > 0) {
+        double const AloneMade = static_cast<double>(Alone.FramesMade);
+        Figures.InstructionsPerFrame = static_cast<double>(Form.Counts->Instructions) / Shown;
+        Figures.CyclesPerFrame = static_cast<double>(Form.Counts->Cycles) / Shown;
+        Figures.SourceInstructionsPerFrame = static_cast<double>(Alone.Counts->Instructions) / AloneMade;
+        Figures.SourceCyclesPerFrame = static_cast<double>(Alone.Counts->Cycles) / AloneMade;
+        Figures.NetInstructionsPerFrame = *Figures.InstructionsPerFrame - *Figures.SourceInstructionsPerFrame;
+        Figures.NetCyclesPerFrame = *Figures.CyclesPerFrame - *Figures.SourceCyclesPerFrame;
+    }
     return Figures;
 }
 
@@ -72,6 +82,16 @@ std::vector<std::string> ImpossibleE2eFigures(
     for (auto const& [Name, Value] : All)
         if (!std::isfinite(Value))
             Problems.push_back(Phrase(Name, Value, "is not a finite number"));
+    // A window in which frames were shown ran instructions and took cycles.
+    std::pair<char const*, std::optional<double>> const Counted[] = {
+        { "instructions_per_frame", Figures.InstructionsPerFrame },
+        { "cycles_per_frame", Figures.CyclesPerFrame },
+        { "source_instructions_per_frame", Figures.SourceInstructionsPerFrame },
+        { "source_cycles_per_frame", Figures.SourceCyclesPerFrame },
+    };
+    for (auto const& [Name, Value] : Counted)
+        if (Value && !(std::isfinite(*Value) && *Value > 0))
+            Problems.push_back(Phrase(Name, *Value, "is not a finite number above 0"));
     // A process that ran a pipeline for the whole window used some processor time, and no more
     // than all its processors for the whole window.
     unsigned const Processors = Cores > 0 ? Cores : 1;
@@ -93,6 +113,16 @@ std::vector<std::string> ImpossibleE2eFigures(
         Problems.push_back("frames_shown=" + std::to_string(Form.FramesShown)
             + " is more than frames_made=" + std::to_string(Form.FramesMade));
     return Problems;
+}
+
+TSpread SpreadOf(std::vector<double> Values)
+{
+    if (Values.empty())
+        return {};
+    std::sort(Values.begin(), Values.end());
+    std::size_t const Middle = Values.size() / 2;
+    double const Median = Values.size() % 2 != 0 ? Values[Middle] : (Values[Middle - 1] + Values[Middle]) / 2;
+    return { Median, Values.front(), Values.back() };
 }
 
 } // namespace Zelvane

@@ -5,9 +5,11 @@
 // Each case first runs the test camera alone into a fakesink (a warm-up and the measured window),
 // then the form with the same camera: a warm-up, the measured window, and a short tail in which
 // frames made inside the window can still be painted.
-//   summary e2e <W>x<H>@<fps> <raw|jpeg> out=<W>x<H> shown_fps=<x> camera_fps=<y> shown_pct=<s>
-//     latency_ms_p50=<a> latency_ms_p99=<b> cpu_ms_per_frame=<c> cpu_pct=<p> source_cpu_pct=<q>
-//     net_cpu_pct=<p - q>
+//   summary e2e <W>x<H>@<fps> <raw|jpeg> out=<W>x<H> rounds=<n> shown_fps=<x> camera_fps=<y>
+//     shown_pct=<s> latency_ms_p50=<a> latency_ms_p99=<b> cpu_ms_per_frame=<c> cpu_pct=<p>
+//     source_cpu_pct=<q> net_cpu_pct=<p - q> net_cpu_pct_min=<l> net_cpu_pct_max=<h>
+//     instructions_per_frame=<i> cycles_per_frame=<c> net_instructions_per_frame=<i - source's>
+//     net_instructions_per_frame_min=<l> net_instructions_per_frame_max=<h> net_cycles_per_frame=<c>
 // With --virtual-camera the form shares its picture as the PipeWire camera "Zelvane" in each case
 // (consumers, if any, are other processes: their time is not counted).
 // Before each summary a line splits the median latency into its stages: source to frame-ready
@@ -15,6 +17,16 @@
 // the main thread), and pass to the end of the paint; it and the camera-alone line give the
 // window's length and the process time over it (window_s, cpu_s) the figures come from
 // (bench/E2eFigures.h). Figures no machine can produce fail the run.
+//
+// With --rounds=N each case runs N times in a row (the camera alone, then the form, each time):
+// every round prints its lines, the summary line "round e2e ..." among them, and the case ends
+// with the summary whose figures are the medians of the rounds', and the lowest and highest of the
+// net figures: a single window on a shared machine can meet a neighbour's burst.
+//
+// Where the kernel's performance counters count instructions and cycles (bench/ProcessCounters.h),
+// each window counts them for the whole process; the summaries give them per frame shown (the
+// camera alone: per frame made) and net of the camera alone. Elsewhere they are "na", and the
+// first line says why.
 //
 // The processor time is the whole process's (user and system, every thread) over the measured
 // window, per frame shown and as a share of one core. It includes the test camera's own threads:
@@ -27,6 +39,7 @@
 
 #include "bench/CameraAlone.h"
 #include "bench/E2eFigures.h"
+#include "bench/ProcessCounters.h"
 
 #include "backends/gstreamer/GstCameraFactory.h"
 #include "backends/pipewire/PwVirtualCamera.h"
@@ -149,17 +162,46 @@ struct TFrameTimes {
     std::int64_t PassEnd = 0; // the form's pass ended
 };
 
+// A counted figure as printed: a whole number, or "na" where there is none.
+std::string CountText(std::optional<double> Value)
+{
+    if (!Value)
+        return "na";
+    char Text[32];
+    std::snprintf(Text, sizeof Text, "%.0f", *Value);
+    return Text;
+}
+
+std::vector<TCounterEvent> CountedEvents()
+{
+    return { InstructionsEvent(), CyclesEvent() };
+}
+
+// What one round of a case gave.
+struct TRoundFigures {
+    TE2eFigures Figures;
+    double LatencyP50 = 0;
+    double LatencyP99 = 0;
+};
+
 class TEndToEnd {
 public:
-    TEndToEnd(TQtPlatform& Platform, std::vector<TE2eCase> Cases, double Seconds, bool Share)
+    TEndToEnd(TQtPlatform& Platform, std::vector<TE2eCase> Cases, double Seconds, int Rounds, bool Share)
         : FPlatform(Platform)
         , FCases(std::move(Cases))
         , FSeconds(Seconds)
+        , FRounds(Rounds)
         , FShare(Share)
         , FTimer(&FApp)
     {
         FTimer.SetInterval(TickMs);
         FTimer.OnTimer = [this](TObject*) { Tick(); };
+        FCountersMissing = TProcessCounters(CountedEvents()).Unavailable();
+        if (FCountersMissing.empty())
+            std::printf("counters: instructions and cycles of the whole process from perf_event_open\n");
+        else
+            std::printf(
+                "counters: not available (%s): instructions and cycles are na\n", FCountersMissing.c_str());
     }
 
     int Run()
@@ -202,8 +244,12 @@ private:
             EndWindow();
             FMeasuring = false;
         } else if (FWindowEnd != 0 && Now >= FWindowEnd + Seconds(TailSeconds)) {
-            EndCase(FCases[FCase]);
-            ++FCase;
+            EndRound(FCases[FCase]);
+            if (++FRound == FRounds) {
+                PrintSummary(FCases[FCase]);
+                FRound = 0;
+                ++FCase;
+            }
         }
     }
 
@@ -214,8 +260,12 @@ private:
     // (stamped inside the window) is among those counted as made, unless the camera's thread was
     // held between the stamp and the count of the window's last frame for the whole time the main
     // thread took to read the clock and the count.
+    // The counters are opened before the window starts, on the threads there are then (the
+    // pipeline's among them), and read after it ends.
     void StartWindow()
     {
+        if (FCountersMissing.empty())
+            FCounters = std::make_unique<TProcessCounters>(CountedEvents());
         FMadeAtStart = GstTestCameraFramesMade();
         FWindow = {};
         FWindow.CpuStart = ProcessUsage();
@@ -228,6 +278,15 @@ private:
         FWindow.CpuEnd = ProcessUsage();
         FWindow.FramesMade = GstTestCameraFramesMade() - FMadeAtStart;
         FWindow.Seconds = static_cast<double>(FWindowEnd - FWindowStart) / 1e9;
+        if (FCounters) {
+            if (std::optional<std::vector<std::uint64_t>> const Counts = FCounters->Read())
+                FWindow.Counts = TE2eCounts { (*Counts)[0], (*Counts)[1] };
+            else
+                std::fprintf(stderr, "zelvane-bench e2e: the counters could not be read: %s\n",
+                    FCounters->Unavailable().empty() ? "not counted the whole window"
+                                                     : FCounters->Unavailable().c_str());
+            FCounters.reset();
+        }
     }
 
     // The test camera alone, at the case's mode, with the same timer ticking.
@@ -311,7 +370,7 @@ private:
         }
     }
 
-    void EndCase(TE2eCase const& Case)
+    void EndRound(TE2eCase const& Case)
     {
         FForm->CameraComponent->SetActive(false);
         FForm->Host().OnPainted = nullptr;
@@ -331,24 +390,30 @@ private:
                 FClientWidth, FClientHeight);
         FWindow.FramesShown = FShown.size();
         TE2eFigures const Figures = E2eFigures(FWindow, FAloneWindow);
+        int const Round = FRound + 1;
+        auto const Count = [](std::optional<TE2eCounts> const& Counts, std::uint64_t TE2eCounts::*Field) {
+            return Counts ? std::optional<double>(static_cast<double>((*Counts).*Field)) : std::nullopt;
+        };
         std::printf(
-            "e2e %s frames_made=%llu frames_shown=%llu client=%dx%d window_s=%.6f cpu_s=%.6f stages_ms_p50: "
-            "source_to_handler=%.2f convert_and_pass=%.2f pass_to_painted=%.2f\n",
-            Name.c_str(), static_cast<unsigned long long>(FWindow.FramesMade),
+            "e2e %s round=%d frames_made=%llu frames_shown=%llu client=%dx%d window_s=%.6f cpu_s=%.6f "
+            "instructions=%s cycles=%s stages_ms_p50: source_to_handler=%.2f convert_and_pass=%.2f "
+            "pass_to_painted=%.2f\n",
+            Name.c_str(), Round, static_cast<unsigned long long>(FWindow.FramesMade),
             static_cast<unsigned long long>(FWindow.FramesShown), FClientWidth, FClientHeight,
-            FWindow.Seconds, CpuSecondsIn(FWindow), Percentile(ToHandler, 0.5), Percentile(HandOff, 0.5),
-            Percentile(ToPaint, 0.5));
-        std::printf(
-            "source e2e %s frames_made=%llu window_s=%.6f cpu_s=%.6f cpu_ms_per_frame=%.3f cpu_pct=%.2f "
-            "(the test camera alone into a fakesink)\n",
-            Name.c_str(), static_cast<unsigned long long>(FAloneWindow.FramesMade), FAloneWindow.Seconds,
-            CpuSecondsIn(FAloneWindow), Figures.SourceCpuMsPerFrame, Figures.SourceCpuPct);
-        std::printf(
-            "summary e2e %s shown_fps=%.2f camera_fps=%.2f shown_pct=%.1f latency_ms_p50=%.2f "
-            "latency_ms_p99=%.2f cpu_ms_per_frame=%.3f cpu_pct=%.2f source_cpu_pct=%.2f net_cpu_pct=%.2f\n",
-            Name.c_str(), Figures.ShownFps, Figures.CameraFps, Figures.ShownPct, Percentile(Latency, 0.5),
-            Percentile(Latency, 0.99), Figures.CpuMsPerFrame, Figures.CpuPct, Figures.SourceCpuPct,
-            Figures.NetCpuPct);
+            FWindow.Seconds, CpuSecondsIn(FWindow),
+            CountText(Count(FWindow.Counts, &TE2eCounts::Instructions)).c_str(),
+            CountText(Count(FWindow.Counts, &TE2eCounts::Cycles)).c_str(), Percentile(ToHandler, 0.5),
+            Percentile(HandOff, 0.5), Percentile(ToPaint, 0.5));
+        std::printf("source e2e %s round=%d frames_made=%llu window_s=%.6f cpu_s=%.6f cpu_ms_per_frame=%.3f "
+                    "cpu_pct=%.2f "
+                    "instructions=%s cycles=%s (the test camera alone into a fakesink)\n",
+            Name.c_str(), Round, static_cast<unsigned long long>(FAloneWindow.FramesMade),
+            FAloneWindow.Seconds, CpuSecondsIn(FAloneWindow), Figures.SourceCpuMsPerFrame,
+            Figures.SourceCpuPct, CountText(Count(FAloneWindow.Counts, &TE2eCounts::Instructions)).c_str(),
+            CountText(Count(FAloneWindow.Counts, &TE2eCounts::Cycles)).c_str());
+        TRoundFigures const Result { Figures, Percentile(Latency, 0.5), Percentile(Latency, 0.99) };
+        std::printf("round e2e %s round=%d %s\n", Name.c_str(), Round, FiguresText({ Result }).c_str());
+        FRoundFigures.push_back(Result);
         // Figures no machine can give mean a fault in the measurement: the run fails.
         for (std::string const& Problem :
             ImpossibleE2eFigures(Figures, FWindow, std::thread::hardware_concurrency())) {
@@ -359,16 +424,82 @@ private:
         std::fflush(stdout);
     }
 
+    // The figures of the rounds as the summaries print them: each the median of the rounds', the
+    // net figures with their lowest and highest (of one round, the round's own).
+    static std::string FiguresText(std::vector<TRoundFigures> const& Rounds)
+    {
+        auto const Spread = [&Rounds](auto Of) {
+            std::vector<double> Values;
+            for (TRoundFigures const& Round : Rounds)
+                Values.push_back(Of(Round));
+            return SpreadOf(std::move(Values));
+        };
+        // A counted figure: none unless every round has it.
+        auto const CountedSpread
+            = [&Rounds](std::optional<double> TE2eFigures::*Field) -> std::optional<TSpread> {
+            std::vector<double> Values;
+            for (TRoundFigures const& Round : Rounds) {
+                if (!(Round.Figures.*Field))
+                    return std::nullopt;
+                Values.push_back(*(Round.Figures.*Field));
+            }
+            return SpreadOf(std::move(Values));
+        };
+        auto const Median = [](std::optional<TSpread> const& Value) {
+            return Value ? std::optional<double>(Value->Median) : std::nullopt;
+        };
+        TSpread const Net = Spread([](TRoundFigures const& Round) { return Round.Figures.NetCpuPct; });
+        std::optional<TSpread> const NetInstructions = CountedSpread(&TE2eFigures::NetInstructionsPerFrame);
+        char Text[640];
+        std::snprintf(Text, sizeof Text,
+            "shown_fps=%.2f camera_fps=%.2f shown_pct=%.1f latency_ms_p50=%.2f latency_ms_p99=%.2f "
+            "cpu_ms_per_frame=%.3f cpu_pct=%.2f source_cpu_pct=%.2f net_cpu_pct=%.2f net_cpu_pct_min=%.2f "
+            "net_cpu_pct_max=%.2f instructions_per_frame=%s cycles_per_frame=%s "
+            "net_instructions_per_frame=%s "
+            "net_instructions_per_frame_min=%s net_instructions_per_frame_max=%s net_cycles_per_frame=%s",
+            Spread([](TRoundFigures const& Round) { return Round.Figures.ShownFps; }).Median,
+            Spread([](TRoundFigures const& Round) { return Round.Figures.CameraFps; }).Median,
+            Spread([](TRoundFigures const& Round) { return Round.Figures.ShownPct; }).Median,
+            Spread([](TRoundFigures const& Round) { return Round.LatencyP50; }).Median,
+            Spread([](TRoundFigures const& Round) { return Round.LatencyP99; }).Median,
+            Spread([](TRoundFigures const& Round) { return Round.Figures.CpuMsPerFrame; }).Median,
+            Spread([](TRoundFigures const& Round) { return Round.Figures.CpuPct; }).Median,
+            Spread([](TRoundFigures const& Round) { return Round.Figures.SourceCpuPct; }).Median, Net.Median,
+            Net.Lowest, Net.Highest,
+            CountText(Median(CountedSpread(&TE2eFigures::InstructionsPerFrame))).c_str(),
+            CountText(Median(CountedSpread(&TE2eFigures::CyclesPerFrame))).c_str(),
+            CountText(Median(NetInstructions)).c_str(),
+            CountText(NetInstructions ? std::optional<double>(NetInstructions->Lowest) : std::nullopt)
+                .c_str(),
+            CountText(NetInstructions ? std::optional<double>(NetInstructions->Highest) : std::nullopt)
+                .c_str(),
+            CountText(Median(CountedSpread(&TE2eFigures::NetCyclesPerFrame))).c_str());
+        return Text;
+    }
+
+    void PrintSummary(TE2eCase const& Case)
+    {
+        std::printf("summary e2e %s rounds=%zu %s\n", Case.Name().c_str(), FRoundFigures.size(),
+            FiguresText(FRoundFigures).c_str());
+        FRoundFigures.clear();
+        std::fflush(stdout);
+    }
+
     TQtPlatform& FPlatform;
     std::vector<TE2eCase> FCases;
     double FSeconds;
+    int FRounds;
     bool FShare;
     TApplication FApp;
     TTimer FTimer;
     std::unique_ptr<TCameraAlone> FAlone;
     std::unique_ptr<TZelvaneMainForm> FForm;
     std::size_t FCase = 0;
+    int FRound = 0; // of the current case, from 0
+    std::vector<TRoundFigures> FRoundFigures;
     bool FFailed = false;
+    std::string FCountersMissing; // why the counters cannot be read, empty when they can
+    std::unique_ptr<TProcessCounters> FCounters; // during a window
 
     std::int64_t FCaseStart = 0;
     std::int64_t FWindowStart = 0;
@@ -394,9 +525,20 @@ int RunEndToEnd(int Argc, char** Argv, double Seconds)
     // --case=NAME (as many as wanted) runs those cases instead of the default ones.
     std::vector<TE2eCase> Cases;
     bool Share = false;
+    int Rounds = 1;
     for (int Index = 2; Index < Argc; ++Index) {
         if (std::strcmp(Argv[Index], "--virtual-camera") == 0)
             Share = true;
+        if (std::strncmp(Argv[Index], "--rounds=", 9) == 0) {
+            char* End = nullptr;
+            long const Value = std::strtol(Argv[Index] + 9, &End, 10);
+            if (End == Argv[Index] + 9 || *End != '\0' || Value < 1 || Value > 1000) {
+                std::fprintf(
+                    stderr, "zelvane-bench e2e: %s is not a number of rounds from 1 to 1000\n", Argv[Index]);
+                return 2;
+            }
+            Rounds = static_cast<int>(Value);
+        }
         if (std::strncmp(Argv[Index], "--case=", 7) != 0)
             continue;
         std::optional<TE2eCase> const Case = ParseCase(Argv[Index] + 7);
@@ -418,7 +560,7 @@ int RunEndToEnd(int Argc, char** Argv, double Seconds)
     TQtPlatform Platform(Argc > 0 ? Argv[0] : "zelvane-bench");
     int Status = 0;
     {
-        TEndToEnd Bench(Platform, std::move(Cases), Seconds, Share);
+        TEndToEnd Bench(Platform, std::move(Cases), Seconds, Rounds, Share);
         Status = Bench.Run();
     }
     return Status;

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,7 +26,7 @@ rusage Usage(long UserSeconds, long UserMicroseconds, long SystemSeconds, long S
 
 TE2eWindow Window(double Seconds, rusage Start, rusage End, std::uint64_t Made, std::uint64_t Shown = 0)
 {
-    return { Seconds, Start, End, Made, Shown };
+    return { Seconds, Start, End, Made, Shown, std::nullopt };
 }
 
 // A camera alone at 30 frames a second for 10 s that cost 0.1 s: 1 % of a core.
@@ -174,6 +176,93 @@ TEST(E2eFigures, NotAFiniteNumberIsNamed)
                         && Problem.find("is not a finite number") != std::string::npos);
             EXPECT_TRUE(Named) << ::testing::PrintToString(Problems);
         }
+}
+
+TE2eWindow Counted(TE2eWindow Window, std::uint64_t Instructions, std::uint64_t Cycles)
+{
+    Window.Counts = TE2eCounts { Instructions, Cycles };
+    return Window;
+}
+
+struct TCountsCase {
+    char const* Name;
+    TE2eWindow Form;
+    TE2eWindow Alone;
+    // Per frame: instructions, cycles; the camera alone's; net. Negative: none expected.
+    double Expected[6];
+};
+
+TEST(E2eFigures, CountsArePerFrameShownNetOfTheCameraAlonePerFrameMade)
+{
+    TE2eWindow const Form = Window(10, Usage(2, 0, 0, 0), Usage(2, 500000, 0, 0), 310, 300);
+    TE2eWindow const Alone = Window(10, Usage(1, 0, 0, 0), Usage(1, 50000, 0, 0), 200);
+    TCountsCase const Cases[] = {
+        // 10 frames made but not shown: the form's counts are per frame shown, the camera's per
+        // frame it made.
+        { "both counted", Counted(Form, 3'000'000'000, 6'000'000'000),
+            Counted(Alone, 200'000'000, 600'000'000),
+            { 10'000'000, 20'000'000, 1'000'000, 3'000'000, 9'000'000, 17'000'000 } },
+        { "the camera alone not counted", Counted(Form, 3'000'000'000, 6'000'000'000), Alone,
+            { -1, -1, -1, -1, -1, -1 } },
+        { "the form not counted", Form, Counted(Alone, 200'000'000, 600'000'000),
+            { -1, -1, -1, -1, -1, -1 } },
+        { "nothing shown", Counted(Window(10, Usage(2, 0, 0, 0), Usage(2, 500000, 0, 0), 310, 0), 1, 1),
+            Counted(Alone, 200'000'000, 600'000'000), { -1, -1, -1, -1, -1, -1 } },
+    };
+    std::optional<double> TE2eFigures::*const Fields[]
+        = { &TE2eFigures::InstructionsPerFrame, &TE2eFigures::CyclesPerFrame,
+              &TE2eFigures::SourceInstructionsPerFrame, &TE2eFigures::SourceCyclesPerFrame,
+              &TE2eFigures::NetInstructionsPerFrame, &TE2eFigures::NetCyclesPerFrame };
+    for (TCountsCase const& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TE2eFigures const Figures = E2eFigures(Case.Form, Case.Alone);
+        for (std::size_t Index = 0; Index < std::size(Fields); ++Index) {
+            SCOPED_TRACE(Index);
+            std::optional<double> const Value = Figures.*Fields[Index];
+            if (Case.Expected[Index] < 0) {
+                EXPECT_FALSE(Value);
+            } else {
+                ASSERT_TRUE(Value);
+                EXPECT_NEAR(*Value, Case.Expected[Index], 1e-6);
+            }
+        }
+    }
+}
+
+TEST(E2eFigures, NoInstructionsInAWindowThatShowedFramesIsImpossible)
+{
+    TE2eWindow const Form = Window(10, Usage(2, 0, 0, 0), Usage(2, 500000, 0, 0), 300, 300);
+    TE2eWindow const Alone = Window(10, Usage(1, 0, 0, 0), Usage(1, 50000, 0, 0), 300);
+    EXPECT_EQ(ImpossibleE2eFigures(E2eFigures(Counted(Form, 1000, 2000), Counted(Alone, 10, 20)), Form, 2),
+        std::vector<std::string> {});
+    EXPECT_EQ(ImpossibleE2eFigures(E2eFigures(Counted(Form, 0, 2000), Counted(Alone, 10, 0)), Form, 2),
+        (std::vector<std::string> { "instructions_per_frame=0.00 is not a finite number above 0",
+            "source_cycles_per_frame=0.00 is not a finite number above 0" }));
+}
+
+struct TSpreadCase {
+    std::vector<double> Values;
+    TSpread Expected;
+};
+
+TEST(E2eFigures, RoundsGiveTheirMedianLowestAndHighest)
+{
+    TSpreadCase const Cases[] = {
+        { {}, { 0, 0, 0 } },
+        { { 3 }, { 3, 3, 3 } },
+        { { 5, 1, 3 }, { 3, 1, 5 } },
+        // An even number: the mean of the middle two.
+        { { 4, 1, 3, 2 }, { 2.5, 1, 4 } },
+        // One burst moves the highest, not the median.
+        { { 2, 2, 90, 1, 2.5 }, { 2, 1, 90 } },
+    };
+    for (TSpreadCase const& Case : Cases) {
+        SCOPED_TRACE(::testing::PrintToString(Case.Values));
+        TSpread const Spread = SpreadOf(Case.Values);
+        EXPECT_EQ(Spread.Median, Case.Expected.Median);
+        EXPECT_EQ(Spread.Lowest, Case.Expected.Lowest);
+        EXPECT_EQ(Spread.Highest, Case.Expected.Highest);
+    }
 }
 
 } // namespace
