@@ -138,7 +138,9 @@ CountersMissing() {
   local out
   out=$(perf stat -x, -e instructions,cycles -- true 2>&1 >/dev/null) \
     || { echo "perf stat failed: $(tail -n 1 <<<"$out")"; return; }
+  # An event perf could count only in user space is named with its modifier ("instructions:u").
   awk -F, '
+    { sub(/:.*/, "", $3) }
     $3 == "instructions" || $3 == "cycles" { seen[$3] = 1; if ($1 !~ /^[0-9]+$/ || $1 == 0) bad = bad " " $3 " " $1 }
     END {
       if (!seen["instructions"] || !seen["cycles"]) print "perf stat printed no count of instructions and cycles"
@@ -206,6 +208,7 @@ Window() {
   fi
   perf stat -x, -o "$work/perf" -e instructions,cycles -p "$1" -- sleep "$window" 2>/dev/null
   read -r instructions cycles < <(awk -F, '
+    { sub(/:.*/, "", $3) }
     $3 == "instructions" && $1 ~ /^[0-9]+$/ { i = $1 }
     $3 == "cycles" && $1 ~ /^[0-9]+$/ { c = $1 }
     END { print (i == "" ? "na" : i), (c == "" ? "na" : c) }' "$work/perf" 2>/dev/null || echo na na)
