@@ -54,7 +54,7 @@
 #   SECONDS    the window, 10 s unless given
 #   --warmup   3 s unless given
 #   --rounds   5 unless given
-#   --viewers  the plain viewers measured, both unless given (ffplay under Xvfb costs three to ten
+#   --viewers  the plain viewers measured, both unless given (ffplay under Xvfb costs two to ten
 #              times the GStreamer pipeline and takes a whole core of a small machine)
 #   --case     runs the cases named (as zelvane-bench e2e names them; out= the 1280x720 window or
 #              the 1920x1080 screen) instead of the seven below
