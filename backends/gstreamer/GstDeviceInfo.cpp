@@ -1,6 +1,9 @@
 #include "backends/gstreamer/GstDeviceInfo.h"
 
+#include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 namespace Zelvane {
 
@@ -60,6 +63,15 @@ TCameraKind DevicePosition(GstStructure const* Properties)
         }
     }
     return TCameraKind::Default;
+}
+
+bool IsOwnSharedCamera(GstStructure const* Properties)
+{
+    if (StringProperty(Properties, "node.name") != SharedCameraNodeName) {
+        return false;
+    }
+    std::string_view const Process = StringProperty(Properties, "application.process.id");
+    return Process.empty() || Process == std::to_string(static_cast<long long>(getpid()));
 }
 
 TGstDeviceMonitorRef CameraDeviceMonitor()

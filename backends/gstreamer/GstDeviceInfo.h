@@ -24,6 +24,14 @@ std::string DeviceIdentity(GstDevice* Device);
 // "camera.location"); Default when it reports no position.
 TCameraKind DevicePosition(GstStructure const* Properties);
 
+// The PipeWire node name of the program's own shared camera (backends/pipewire/PwVirtualCamera).
+inline constexpr char const* SharedCameraNodeName = "Zelvane";
+
+// Whether the device is this program's own shared camera, which is never offered as a camera
+// (started, it would read its own picture): its node name, and the process that made it when the
+// node tells (another program's node of the same name stays a camera).
+bool IsOwnSharedCamera(GstStructure const* Properties);
+
 // A device monitor, not started, for the video sources a camera can be (raw video or JPEG).
 TGstDeviceMonitorRef CameraDeviceMonitor();
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace Zelvane {
 namespace {
 
@@ -39,6 +41,33 @@ TEST(DeviceIdentityTest, TwoCamerasOfOneModelStayApart)
     TGstStructureRef First = Properties("p, device.path=/dev/video0");
     TGstStructureRef Second = Properties("p, device.path=/dev/video2");
     EXPECT_NE(DeviceIdentity(First.get(), "HD Webcam"), DeviceIdentity(Second.get(), "HD Webcam"));
+}
+
+// The program's own shared camera is never one of its cameras; a node of another program that
+// bears the same name, or a camera described like it, still is.
+TEST(DeviceIdentityTest, TheProgramsOwnSharedCameraIsToldApart)
+{
+    std::string const Own = std::to_string(static_cast<long long>(getpid()));
+    struct TCase {
+        std::string Properties;
+        bool Own;
+    } const Cases[] = {
+        { "p, node.name=Zelvane, node.description=\"Zelvane snake view\", media.class=Video/Source", true },
+        { "p, node.name=Zelvane, application.process.id=(string)" + Own, true },
+        { "p, node.name=Zelvane, application.process.id=(string)"
+                + std::to_string(static_cast<long long>(getpid()) + 1),
+            false },
+        { "p, node.name=zelvane-e2e-cam1, node.description=\"Zelvane snake view\"", false },
+        { "p, node.name=Zelvane2", false },
+        { "p, device.path=/dev/video0", false },
+    };
+    for (TCase const& Case : Cases) {
+        SCOPED_TRACE(Case.Properties);
+        TGstStructureRef Listed = Properties(Case.Properties.c_str());
+        ASSERT_TRUE(Listed);
+        EXPECT_EQ(IsOwnSharedCamera(Listed.get()), Case.Own);
+    }
+    EXPECT_FALSE(IsOwnSharedCamera(nullptr));
 }
 
 TEST(DeviceIdentityTest, WithoutAPathTheDisplayNameIdentifies)
