@@ -64,9 +64,8 @@ std::vector<TGstCameraDevice> ReadDevices()
     for (GList* Item = Listed.get(); Item != nullptr; Item = Item->next) {
         GstDevice* Device = GST_DEVICE(Item->data);
         TGstStructureRef Properties(gst_device_get_properties(Device));
-        if (IsOwnSharedCamera(Properties.get())) {
+        if (IsOwnSharedCamera(Properties.get()))
             continue;
-        }
         TGCharRef Name(gst_device_get_display_name(Device));
         std::string const Identity = DeviceIdentity(Properties.get(), Name ? Name.get() : "");
         TCameraKind const Position = DevicePosition(Properties.get());

@@ -67,9 +67,8 @@ TCameraKind DevicePosition(GstStructure const* Properties)
 
 bool IsOwnSharedCamera(GstStructure const* Properties)
 {
-    if (StringProperty(Properties, "node.name") != SharedCameraNodeName) {
+    if (StringProperty(Properties, "node.name") != SharedCameraNodeName)
         return false;
-    }
     std::string_view const Process = StringProperty(Properties, "application.process.id");
     return Process.empty() || Process == std::to_string(static_cast<long long>(getpid()));
 }
