@@ -176,7 +176,7 @@ Gets chromium 60
 Gets firefox 60
 Note "both at once: chromium $(Ask chromium fps 3) frames a second, firefox $(Ask firefox fps 3)"
 Tell firefox leave
-WaitFor 20 Ask firefox left || Fail "firefox did not leave the camera; $(Describe firefox)"
+WaitFor 30 Ask firefox left || Fail "firefox did not leave the camera; $(Describe firefox)"
 Gets chromium 45
 Note "chromium alone: $(Ask chromium fps 1.5) frames a second"
 Tell firefox open

@@ -8,6 +8,7 @@ import http.server
 import json
 import os
 import sys
+import time
 import urllib.parse
 
 Here = os.path.dirname(os.path.abspath(__file__))
@@ -49,6 +50,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.Reply(404, "text/plain", b"not found")
             return
         Report = json.loads(Body)
+        # When the report came, by this machine's clock: a page that stopped reporting shows.
+        Report["received"] = time.time()
         with open(ReportsFile, "a") as File:
             File.write(json.dumps(Report) + "\n")
         self.Reply(204, "text/plain", b"")

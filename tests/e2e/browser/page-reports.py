@@ -17,6 +17,7 @@ Usage: page-reports.py REPORTS-FILE BROWSER QUESTION [ARGUMENT]
   describe        prints the newest report, for a failure message"""
 import json
 import sys
+import time
 
 ReportsFile, Browser, Question = sys.argv[1:4]
 Argument = sys.argv[4] if len(sys.argv) > 4 else None
@@ -43,7 +44,10 @@ def Answer(Yes):
 
 
 if Question == "describe":
-    print(json.dumps(Newest) if Newest else "no report")
+    if Newest:
+        print(f"{len(Reports)} reports, the newest {time.time() - Newest['received']:.1f} s old: {json.dumps(Newest)}")
+    else:
+        print("no report")
 elif Question == "frames":
     print(Newest["frames"] if Newest else 0)
 elif Question == "listed":
