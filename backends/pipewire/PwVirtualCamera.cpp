@@ -1,9 +1,10 @@
 // The picture as a PipeWire camera node: an output stream of the program's own, driving its
-// consumers. The node offers the picture's size and rate in four formats and the first consumer
-// chooses; the others link in the format chosen. While someone consumes, the size stays the one
-// negotiated: a picture of another size (a new capture mode, another camera) is scaled to it,
-// since the pipewiresrc of PipeWire 0.3.65 takes a renegotiation as the end of its frames. Once
-// nobody consumes, the node offers the new size. Each picture is converted once, on the main
+// consumers. The node offers the picture's size and rate in four formats, one fixed description
+// each (backends/pipewire/PwSharedFrame), and the first consumer chooses; the others link in the
+// format chosen. While someone consumes, the size stays the one negotiated: a picture of another
+// size (a new capture mode, another camera) is scaled to it, since the pipewiresrc of PipeWire
+// 0.3.65 takes a renegotiation as the end of its frames. Once nobody consumes, the node offers the
+// new size. Each picture is converted once, on the main
 // thread, straight into a buffer PipeWire shares with the consumers (graphics/BitmapToVideoFrame),
 // and only while someone consumes: with nobody linked a picture costs nothing but the check.
 //
@@ -14,16 +15,14 @@
 #include "backends/pipewire/PwVirtualCamera.h"
 
 #include "backends/pipewire/PwRef.h"
-#include "graphics/BilinearScale.h"
+#include "backends/pipewire/PwSharedFrame.h"
 #include "graphics/Bitmap.h"
-#include "graphics/BitmapToVideoFrame.h"
 
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
 #include <spa/utils/result.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -34,37 +33,6 @@
 namespace Zelvane {
 
 namespace {
-
-struct TOfferedFormat {
-    spa_video_format Spa;
-    TVideoFrameFormat Format;
-};
-
-// The first is the default: what libwebrtc and most call programs take first.
-constexpr TOfferedFormat OfferedFormats[] = {
-    { SPA_VIDEO_FORMAT_I420, TVideoFrameFormat::I420 },
-    { SPA_VIDEO_FORMAT_NV12, TVideoFrameFormat::NV12 },
-    { SPA_VIDEO_FORMAT_YUY2, TVideoFrameFormat::YUY2 },
-    { SPA_VIDEO_FORMAT_BGRx, TVideoFrameFormat::BGRx },
-};
-
-std::optional<TVideoFrameFormat> FormatOf(spa_video_format Spa)
-{
-    for (auto const& Offered : OfferedFormats)
-        if (Offered.Spa == Spa)
-            return Offered.Format;
-    return std::nullopt;
-}
-
-// The rate as a fraction: whole rates as N/1, others to a thousandth.
-spa_fraction RateFraction(double Rate)
-{
-    if (!(Rate > 0))
-        return SPA_FRACTION(30, 1);
-    if (Rate == std::floor(Rate))
-        return SPA_FRACTION(static_cast<std::uint32_t>(Rate), 1);
-    return SPA_FRACTION(static_cast<std::uint32_t>(std::lround(Rate * 1000)), 1000);
-}
 
 std::uint64_t MonotonicNanoseconds()
 {
@@ -92,8 +60,6 @@ private:
     bool ConnectStream(std::int32_t Width, std::int32_t Height, spa_fraction Rate);
     // Offers a new size or rate, for consumers that link from now on. Loop locked.
     void OfferFormats(std::int32_t Width, std::int32_t Height, spa_fraction Rate);
-    static spa_pod const* EnumFormat(
-        spa_pod_builder& Builder, std::int32_t Width, std::int32_t Height, spa_fraction Rate);
 
     // Stream events, on PipeWire's thread with the loop locked.
     static void OnStateChanged(void* Self, pw_stream_state Old, pw_stream_state State, char const* Error);
@@ -184,28 +150,6 @@ void TPwVirtualCamera::Stop()
     FState = PW_STREAM_STATE_UNCONNECTED;
 }
 
-spa_pod const* TPwVirtualCamera::EnumFormat(
-    spa_pod_builder& Builder, std::int32_t Width, std::int32_t Height, spa_fraction Rate)
-{
-    spa_pod_frame Frame {};
-    spa_pod_builder_push_object(&Builder, &Frame, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat);
-    spa_pod_builder_add(&Builder, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video),
-        SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), 0);
-    spa_pod_frame Choice {};
-    spa_pod_builder_prop(&Builder, SPA_FORMAT_VIDEO_format, 0);
-    spa_pod_builder_push_choice(&Builder, &Choice, SPA_CHOICE_Enum, 0);
-    // An enumeration starts with its default.
-    spa_pod_builder_id(&Builder, OfferedFormats[0].Spa);
-    for (auto const& Offered : OfferedFormats)
-        spa_pod_builder_id(&Builder, Offered.Spa);
-    spa_pod_builder_pop(&Builder, &Choice);
-    spa_rectangle const Size
-        = SPA_RECTANGLE(static_cast<std::uint32_t>(Width), static_cast<std::uint32_t>(Height));
-    spa_pod_builder_add(&Builder, SPA_FORMAT_VIDEO_size, SPA_POD_Rectangle(&Size), SPA_FORMAT_VIDEO_framerate,
-        SPA_POD_Fraction(&Rate), 0);
-    return static_cast<spa_pod const*>(spa_pod_builder_pop(&Builder, &Frame));
-}
-
 bool TPwVirtualCamera::ConnectStream(std::int32_t Width, std::int32_t Height, spa_fraction Rate)
 {
     pw_properties* Properties = pw_properties_new(PW_KEY_NODE_NAME, "Zelvane", PW_KEY_NODE_DESCRIPTION,
@@ -218,9 +162,11 @@ bool TPwVirtualCamera::ConnectStream(std::int32_t Width, std::int32_t Height, sp
     pw_stream_add_listener(FStream.get(), &FStreamListener, &StreamEvents, this);
     std::uint8_t Buffer[1024];
     spa_pod_builder Builder = SPA_POD_BUILDER_INIT(Buffer, sizeof(Buffer));
-    spa_pod const* Params[] = { EnumFormat(Builder, Width, Height, Rate) };
+    spa_pod const* Params[OfferedFormatCount];
+    std::size_t const Count = BuildFormatOffer(Builder, Width, Height, Rate, Params);
     int const Result = pw_stream_connect(FStream.get(), PW_DIRECTION_OUTPUT, PW_ID_ANY,
-        static_cast<pw_stream_flags>(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS), Params, 1);
+        static_cast<pw_stream_flags>(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS), Params,
+        static_cast<std::uint32_t>(Count));
     if (Result < 0) {
         std::fprintf(stderr, "zelvane: the shared camera cannot be published: %s\n", spa_strerror(Result));
         std::fflush(stderr);
@@ -238,8 +184,9 @@ void TPwVirtualCamera::OfferFormats(std::int32_t Width, std::int32_t Height, spa
 {
     std::uint8_t Buffer[1024];
     spa_pod_builder Builder = SPA_POD_BUILDER_INIT(Buffer, sizeof(Buffer));
-    spa_pod const* Params[] = { EnumFormat(Builder, Width, Height, Rate) };
-    pw_stream_update_params(FStream.get(), Params, 1);
+    spa_pod const* Params[OfferedFormatCount];
+    std::size_t const Count = BuildFormatOffer(Builder, Width, Height, Rate, Params);
+    pw_stream_update_params(FStream.get(), Params, static_cast<std::uint32_t>(Count));
     FOfferedWidth = Width;
     FOfferedHeight = Height;
     FOfferedRate = Rate;
@@ -268,26 +215,14 @@ void TPwVirtualCamera::Send(TBitmap const& Picture, double Rate)
     // Every buffer still with the consumers: this picture is dropped, not waited for.
     if (!Buffer)
         return;
-    TBitmap const* Shown = &Picture;
-    if (Picture.Width() != FWidth || Picture.Height() != FHeight) {
-        FScaled.SetSizeForOverwrite(FWidth, FHeight);
-        TScaleRegion const Whole { FWidth, FHeight, 0, 0, FWidth, FHeight };
-        if (Picture.Format() == TPixelFormat::Grey)
-            ScaleBilinearGrey(Picture.GreyBits(), Picture.Width(), Picture.Height(), Picture.Width(),
-                FScaled.Bits(), FWidth, Whole);
-        else
-            ScaleBilinear(Picture.Bits(), Picture.Width(), Picture.Height(), Picture.Width(), FScaled.Bits(),
-                FWidth, Whole);
-        Shown = &FScaled;
-    }
     spa_buffer* Frame = Buffer->buffer;
     spa_data& Data = Frame->datas[0];
-    TVideoFrameLayout const Layout = VideoFrameLayout(*FFormat, FWidth, FHeight);
-    bool const Fits = Data.data != nullptr && Data.maxsize >= static_cast<std::uint32_t>(Layout.Size);
-    if (Fits && BitmapToVideoFrame(*Shown, *FFormat, static_cast<std::uint8_t*>(Data.data))) {
+    std::int32_t const Written = WriteSharedFrame(Picture, *FFormat, FWidth, FHeight, FScaled,
+        static_cast<std::uint8_t*>(Data.data), Data.data ? Data.maxsize : 0);
+    if (Written > 0) {
         Data.chunk->offset = 0;
-        Data.chunk->stride = Layout.Stride[0];
-        Data.chunk->size = static_cast<std::uint32_t>(Layout.Size);
+        Data.chunk->stride = VideoFrameLayout(*FFormat, FWidth, FHeight).Stride[0];
+        Data.chunk->size = static_cast<std::uint32_t>(Written);
     } else {
         // An empty frame, which consumers skip; said once for each negotiation, since it means
         // PipeWire gave buffers that do not match the format agreed.
@@ -296,7 +231,8 @@ void TPwVirtualCamera::Send(TBitmap const& Picture, double Rate)
             FSaidUnfit = true;
             std::fprintf(stderr,
                 "zelvane: a shared camera buffer holds %u bytes, a %dx%d frame needs %d; sent empty\n",
-                Data.data ? Data.maxsize : 0u, FWidth, FHeight, Layout.Size);
+                Data.data ? Data.maxsize : 0u, FWidth, FHeight,
+                VideoFrameLayout(*FFormat, FWidth, FHeight).Size);
             std::fflush(stderr);
         }
     }
@@ -336,7 +272,7 @@ void TPwVirtualCamera::OnParamChanged(void* Self, std::uint32_t Id, spa_pod cons
     spa_video_info_raw Info {};
     if (spa_format_video_raw_parse(Param, &Info) < 0)
         return;
-    std::optional<TVideoFrameFormat> const Format = FormatOf(Info.format);
+    std::optional<TVideoFrameFormat> const Format = OfferedFormatOf(Info.format);
     if (!Format)
         return;
     TVideoFrameLayout const Layout = VideoFrameLayout(

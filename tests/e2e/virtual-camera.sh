@@ -24,23 +24,11 @@ Program=$1
 source "$(dirname "$0")/x11-session.sh"
 source "$(dirname "$0")/camera-checks.sh"
 source "$(dirname "$0")/session-services.sh"
+source "$(dirname "$0")/shared-camera.sh"
 
 Frames="$E2eWork/frames"
 Pictures="$E2eWork/pictures"
 mkdir -p "$Frames"
-
-# NodeProperties NAME: the properties pw-cli lists for the node called NAME; false when none is.
-# (The list is read whole first: a reader that stops early would make pw-cli fail on a closed pipe,
-# which pipefail reports as the check's result.)
-NodeProperties() {
-    local Nodes
-    Nodes=$(pw-cli ls Node)
-    awk -v Name="node.name = \"$1\"" '
-        /^\tid / { if (Found) exit; Block = "" }
-        { Block = Block $0 "\n" }
-        index($0, Name) { Found = 1 }
-        END { if (Found) printf "%s", Block; exit !Found }' <<<"$Nodes"
-}
 
 NodeGone() { ! NodeProperties Zelvane >/dev/null; }
 
@@ -58,40 +46,16 @@ ClientNodeGone() {
     ! grep -q 'node.name = "gst-launch-1.0"' <<<"$Nodes"
 }
 
-# StartShared ARGUMENT...: the program (test camera, pictures folder of the script's own); sets
-# E2eAppPid and E2eWindow, the window whose title starts with "Zelvane".
-StartShared() {
-    XDG_PICTURES_DIR="$Pictures" ZELVANE_CAMERA=test QT_QPA_PLATFORM=xcb \
-        LSAN_OPTIONS="suppressions=$E2eDir/../lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-        "$Program" "$@" >"$E2eWork/app.log" 2>&1 &
-    E2eAppPid=$!
-    E2eWindow=$(timeout 10 xdotool search --sync --onlyvisible --name '^Zelvane' | head -n 1) ||
-        Fail "no Zelvane window within 10 s; program output: $(cat "$E2eWork/app.log")"
-    WaitFor 10 ClientIs 640 480 || Fail "client area is not 640x480: $(DescribeGeometry)"
-    # Presses in the first half second after start are not taken.
-    sleep 1
-    ReadGeometry
-}
-
-Title() { xdotool getwindowname "$E2eWindow"; }
-
-# ClickIcon X Y: a click on the picture brings the icons up, then, once a click counts again half
-# a second later, a click on the icon whose middle is at X,Y of the client area.
-ClickIcon() {
-    xdotool mousemove --sync $(( ClientX + 40 )) $(( ClientY + 40 )) click 1
-    sleep 0.6
-    xdotool mousemove --sync $(( ClientX + $1 )) $(( ClientY + $2 )) click 1
-}
-ClickCameraIcon() { ClickIcon 320 192; }
-ClickEyeIcon() { ClickIcon 256 288; }
-
-# StartClient NAME BUFFERS [FORMAT]: a client taking BUFFERS frames (0: until it is stopped) of the
-# node "Zelvane" in FORMAT (I420 unless given), which it asks the node for, and writing each as $Frames/NAME-N.png; it is killed after 40 s. Sets
+# StartClient NAME BUFFERS [FORMAT [PROPERTIES]]: a client taking BUFFERS frames (0: until it is
+# stopped) of the node "Zelvane" in FORMAT (I420 unless given), which it asks the node for, with
+# the stream PROPERTIES besides its own ("key=value,..."), and writing each as $Frames/NAME-N.png;
+# it is killed after 40 s. Sets
 # ClientPid. node.dont-reconnect: when the node goes, the session manager ends the client's stream
 # instead of waiting for another camera.
 StartClient() {
     local Count=()
     local Format=${3:-I420}
+    local Properties=${4:+,$4}
     [ "$2" -gt 0 ] && Count=(num-buffers="$2")
     rm -f "$Frames/$1"-*.png
     # The client is a test tool, not the program: it gets every plugin of the system (pngenc,
@@ -100,7 +64,7 @@ StartClient() {
     # frame at the default level takes long enough on a busy machine to hold the client up.
     timeout 40 env -u GST_PLUGIN_SYSTEM_PATH_1_0 -u GST_PLUGIN_PATH_1_0 -u GST_REGISTRY_1_0 GST_DEBUG=2 \
         gst-launch-1.0 -q pipewiresrc target-object=Zelvane "${Count[@]}" \
-        'stream-properties=props,node.dont-reconnect=true' \
+        "stream-properties=props,node.dont-reconnect=true$Properties" \
         ! video/x-raw,format="$Format" ! videoconvert ! pngenc compression-level=1 \
         ! multifilesink location="$Frames/$1-%04d.png" \
         >"$E2eWork/client-$1.log" 2>&1 &
@@ -268,6 +232,38 @@ ClientEnds "$ClientPid" again 30
 [ "$(FrameCount again)" -ge 30 ] || Fail "the client after others left got $(FrameCount again) frames"
 SnakeFrames again || Fail "the client after others left gets no snake picture ($Dark, $Lit)"
 Note "a client after the others left: $(FrameCount again) frames"
+
+# Who runs the graph. A client that does not drive: the program's node drives it (PipeWire's pw-top
+# lists the client under it). A client grouped with a node that drives at a higher priority (a
+# null sink, which runs on its own timer as a sound card would): the program's node follows that
+# driver. Frames come either way. (pw-top cuts a follower's name to six characters after its "+ ".)
+GraphShows() {
+    local Top
+    Top=$(TERM=xterm timeout 2 script -qfc pw-top /dev/null 2>/dev/null || true)
+    sed 's/\x1b\[[0-9;?]*[A-Za-z]//g; s/\x1b[()][A-Za-z0-9]//g' <<<"$Top" | tr '\r' '\n' | grep -aF "$1" >/dev/null
+}
+StartClient driven 0
+Driven=$ClientPid
+WaitFor 20 HasFrames driven 5 || Fail "the client the program's node drives got no frames; output: $(cat "$E2eWork/client-driven.log")"
+ShotWait 20 GraphShows '+ gst-la' || Fail "pw-top does not show the client following the program's node"
+GraphShows '+ Zelvan' && Fail "the program's node follows another driver with a client that does not drive"
+Before=$(FrameCount driven)
+WaitFor 10 HasFrames driven $(( Before + 15 )) || Fail "the client the program's node drives got no more frames after $Before"
+kill "$Driven" 2>/dev/null || true
+wait "$Driven" 2>/dev/null || true
+Note "the program's node drives a client that does not: $(FrameCount driven) frames"
+WaitFor 10 ClientNodeGone || Fail "the driven client's node stayed: $(pw-cli ls Node)"
+pw-cli create-node adapter '{ factory.name = support.null-audio-sink node.name = zelvane-e2e-driver
+    media.class = Audio/Sink node.group = zelvane-e2e node.driver = true priority.driver = 30000
+    audio.position = [ MONO ] object.linger = true }' >"$E2eWork/driver.log" 2>&1 || Fail "no null sink: $(cat "$E2eWork/driver.log")"
+WaitFor 10 NodeProperties zelvane-e2e-driver || Fail "no null sink: $(pw-cli ls Node)"
+StartClient following 30 I420 node.group=zelvane-e2e
+Following=$ClientPid
+ShotWait 20 GraphShows '+ Zelvan' || Fail "pw-top does not show the program's node following the null sink"
+ClientEnds "$Following" following 30
+SnakeFrames following || Fail "the client of the following node gets no snake picture ($Dark, $Lit)"
+Note "the program's node follows another driver: $(FrameCount following) frames"
+pw-cli destroy "$(NodeProperties zelvane-e2e-driver | sed -n 's/^\tid \([0-9]*\),.*/\1/p')" >/dev/null 2>&1 || true
 
 # The camera stopped: black pictures keep coming.
 ClickCameraIcon
