@@ -26,26 +26,7 @@ Program=$1
 source "$(dirname "$0")/x11-session.sh"
 source "$(dirname "$0")/camera-checks.sh"
 source "$(dirname "$0")/session-services.sh"
-
-# StartAccessibility: a session bus in XDG_RUNTIME_DIR (set by StartX) and at-spi2-core's bus
-# launcher on it, which starts the accessibility bus and, on demand, the registry.
-StartAccessibility() {
-    unset AT_SPI_BUS_ADDRESS
-    StartSessionBus
-    local Launcher
-    for Launcher in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
-        [ -x "$Launcher" ] && break
-    done
-    [ -x "$Launcher" ] || Fail "at-spi-bus-launcher not found (Debian package at-spi2-core)"
-    "$Launcher" --launch-immediately >"$E2eWork/a11y-bus.log" 2>&1 &
-    StopWhenDone $!
-    WaitFor 10 AccessibilityBusUp || Fail "the accessibility bus did not start: $(cat "$E2eWork/a11y-bus.log")"
-    Note "accessibility bus on the session bus $DBUS_SESSION_BUS_ADDRESS"
-}
-
-AccessibilityBusUp() {
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | grep -q unix
-}
+source "$(dirname "$0")/accessibility-session.sh"
 
 # A11y COMMAND...: tests/e2e/atspi.py; its own waits are bounded, and a stuck bus by timeout.
 A11y() {
