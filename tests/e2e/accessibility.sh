@@ -50,7 +50,7 @@ ReadGeometry
 Tree=$(A11y tree)
 Note "accessible tree at start:"$'\n'"$Tree"
 Expected="frame|Zelvane
-push button|Camera|Starts or stops the camera|enabled,focusable,sensitive,showing,visible
+check box|Camera|Starts or stops the camera|enabled,focusable,sensitive,showing,visible
 image|Camera picture|Snake view, camera stopped|enabled,focusable,sensitive,showing,visible"
 [ "$Tree" = "$Expected" ] || Fail "the accessible tree at start is not as expected"
 
@@ -59,12 +59,12 @@ image|Camera picture|Snake view, camera stopped|enabled,focusable,sensitive,show
 Shot a11y-before
 Tree=$(A11y press Camera object:state-changed:checked@Camera "object:property-change:accessible-description@Camera picture")
 Note "accessible tree after the camera's Press:"$'\n'"$Tree"
-Names=$(sed -n 's/^push button|\([^|]*\)|.*/\1/p' <<<"$Tree" | paste -sd ,)
+Names=$(sed -n 's/^\(push button\|check box\)|\([^|]*\)|.*/\2/p' <<<"$Tree" | paste -sd ,)
 [ "$Names" = "Front or back camera,Camera,Capture mode,Snake view,About Zelvane" ] ||
     Fail "the toolbar's buttons are $Names"
-grep -q '^push button|Camera|Starts or stops the camera|checked,' <<<"$Tree" || Fail "the camera button is not checked"
-grep -q '^push button|Snake view|[^|]\+|checked,' <<<"$Tree" || Fail "the snake view button is not checked"
-grep -q '^push button|Front or back camera|[^|]\+|enabled,' <<<"$Tree" || Fail "the front/back button is checked at start"
+grep -q '^check box|Camera|Starts or stops the camera|checked,' <<<"$Tree" || Fail "the camera button is not checked"
+grep -q '^check box|Snake view|[^|]\+|checked,' <<<"$Tree" || Fail "the snake view button is not checked"
+grep -q '^check box|Front or back camera|[^|]\+|enabled,' <<<"$Tree" || Fail "the front/back button is checked at start"
 A11y state Camera checked yes
 A11y describe "Camera picture" "Snake view, camera running"
 Dark="" Lit=""
@@ -100,7 +100,7 @@ Tree=$(A11y press "Capture mode" object:children-changed:remove@Zelvane object:c
 Note "accessible tree with the capture-mode panel:"$'\n'"$Tree"
 Label=$(sed -n 's/^label|\([^|]*\)|.*/\1/p' <<<"$Tree")
 [[ "$Label" == "Camera width = "*", height = "* ]] || Fail "no label naming the mode: $Label"
-grep -q '^slider|Capture mode|' <<<"$Tree" || Fail "no slider called Capture mode"
+grep -q '^spin button|Capture mode|' <<<"$Tree" || Fail "no spin button called Capture mode"
 grep -q '^push button|OK|' <<<"$Tree" || Fail "no OK button"
 [ "$(A11y text "Capture mode")" = "$Label" ] || Fail "the slider's text is not the label's ($Label)"
 Value=$(A11y set-value "Capture mode" max)
