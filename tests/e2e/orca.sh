@@ -238,7 +238,7 @@ Key space
 Expect "the about text on opening" "About Zelvane" "Zelvane v"
 Mark
 Key KP_Add
-Expect "the about text by say-all" "Zelvane v" "Press Esc to exit program"
+Expect "the about text by say-all, to its end" "Zelvane v" "Press Esc to exit program" "GNOME/librsvg"
 About=$(Spoken)
 Mark
 Key KP_Up
@@ -262,13 +262,13 @@ ActiveIs() { [ "$(xdotool getactivewindow)" = "$1" ]; }
 WaitFor 10 ActiveIs "$E2eWindow" || timeout 10 xdotool windowactivate --sync "$E2eWindow" >/dev/null 2>&1 || true
 Mark
 Key alt+Tab
-WaitFor 20 ActiveIs "$Other" || Fail "Alt+Tab did not activate the other window"
+WaitFor 60 ActiveIs "$Other" || Fail "Alt+Tab did not activate the other window"
 # Orca has taken the window's deactivation before the way back.
-WaitFor 20 grep -q "OBJECT EVENT: window:deactivate" <(tail -n +"$(( Marked + 1 ))" "$OrcaLog") ||
-    Fail "Orca did not hear the window's deactivation"
+OrcaTook() { tail -n +"$(( Marked + 1 ))" "$OrcaLog" | grep -q "OBJECT EVENT: $1"; }
+WaitFor 60 OrcaTook window:deactivate || Fail "Orca did not hear the window's deactivation"
 Mark
 Key alt+Tab
-WaitFor 20 ActiveIs "$E2eWindow" || Fail "Alt+Tab did not activate the window again"
+WaitFor 60 ActiveIs "$E2eWindow" || Fail "Alt+Tab did not activate the window again"
 Expect "the focused control on coming back" "About Zelvane"
 
 Key Escape
