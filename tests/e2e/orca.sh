@@ -67,6 +67,13 @@ StartOrca() {
     "profiles": {"default": {"profile": ["Default", "default"]}}
 }
 CONF
+    # Orca starts only while no other Orca of the same user runs, on the whole machine: another
+    # test's is waited for.
+    OtherOrca() { pgrep -u "$(id -u)" -x orca >/dev/null; }
+    if OtherOrca; then
+        Note "waiting for another Orca to end"
+        WaitFor 900 sh -c "! pgrep -u $(id -u) -x orca" || Fail "another Orca kept running"
+    fi
     /usr/bin/python3 - "$OrcaLog" --user-prefs "$Prefs" --debug --debug-file "$OrcaLog" >"$E2eWork/orca.log" 2>&1 <<'PY' &
 import builtins, runpy, sys
 Log = sys.argv[1]
