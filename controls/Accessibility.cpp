@@ -38,7 +38,7 @@ void TZelvaneMainForm::SetUpAccessibility()
         { CameraResolutionsTrackBar, 7, true, TAccessibleRole::Slider, "Capture mode",
             "Chooses the camera's width and height; OK applies it" },
         { OKButton, 8, true, TAccessibleRole::Button, "OK", "Applies the capture mode chosen" },
-        { AboutMemo, 9, false, TAccessibleRole::Text, "About Zelvane", "" },
+        { AboutMemo, 9, true, TAccessibleRole::Text, "About Zelvane", "" },
         { OutputRectangle, 10, true, TAccessibleRole::Image, "Camera picture", "" },
     };
     for (TAccessibleFace const& Face : Faces) {
@@ -79,17 +79,30 @@ bool TZelvaneMainForm::IsToolbarIcon(TControl const* Control) const
 
 bool TZelvaneMainForm::FocusOnToolbar() const
 {
-    return FocusRingVisible() && IsToolbarIcon(Focused());
+    return FocusFollowed() && IsToolbarIcon(Focused());
 }
 
 void TZelvaneMainForm::ControlPressed(TControl* Control)
 {
     if (IsToolbarIcon(Control) && !PanelOpen())
         ShowToolbar();
-    bool const HadFocus = Focused() == Control;
+    TControl* const Before = Focused();
     Control->Activate();
-    if (HadFocus && Focused() == nullptr)
-        FocusNext(false);
+    if (Before != nullptr && Focused() == nullptr)
+        MoveLostFocus(Before);
+}
+
+void TZelvaneMainForm::MoveLostFocus(TControl* Lost)
+{
+    if (Lost == AboutMemo && !AboutMemo->Visible() && IsToolbarIcon(FocusBeforeAbout) && !PanelOpen()) {
+        ShowToolbar();
+        SetFocused(FocusBeforeAbout);
+        if (Focused() == FocusBeforeAbout)
+            return;
+    }
+    TForm::MoveLostFocus(Lost);
+    if (Focused() == AboutMemo)
+        FocusBeforeAbout = Lost;
 }
 
 } // namespace Zelvane

@@ -14,8 +14,8 @@ void TZelvaneMainForm::KeyboardCommand(std::uint16_t Key, TShiftState Shift)
         SetFocusRingVisible(true);
         return;
     }
-    // The other keys act on a focus the user can see.
-    TControl* const Target = FocusRingVisible() ? Focused() : nullptr;
+    // The other keys act on a focus the user follows, by its ring or with a screen reader.
+    TControl* const Target = FocusFollowed() ? Focused() : nullptr;
     if (Target == nullptr)
         return;
     if (Key == VkSpace)

@@ -181,12 +181,18 @@ public:
     void KeyboardCommand(std::uint16_t Key, TShiftState Shift);
     // One of the five icons.
     bool IsToolbarIcon(TControl const* Control) const;
-    // The keyboard focus is on an icon and shown: the toolbar holds.
+    // The keyboard focus is on an icon and followed (shown, or followed by a screen reader): the
+    // toolbar holds.
     bool FocusOnToolbar() const;
     // Pressed from the keyboard or by an assistive technology: an icon brings the toolbar up first,
     // as a click on the picture would, then takes the press as an accepted click; a focus left on
-    // a control that the press hid moves to the next tab stop.
+    // a control that the press hid moves on (MoveLostFocus).
     void ControlPressed(TControl* Control) override;
+    // The about text takes the focus when it opens; when it closes with the focus in it, the focus
+    // goes back to the icon that had it, the toolbar brought up; else to the next tab stop.
+    void MoveLostFocus(TControl* Lost) override;
+    // The icon that had the focus when the about text took it.
+    TControl* FocusBeforeAbout = nullptr;
 
     // The bitmap that holds the picture as shown: OutputRectangle's fill bitmap, with the last
     // frame's picture drawn into it first if the window has only painted it so far.

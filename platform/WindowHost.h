@@ -55,6 +55,8 @@ public:
     // both.
     virtual void ControlChanged(TControl& /*Control*/, TAccessibleChange /*Change*/) { }
     virtual void FocusChanged(TControl* /*Focused*/) { }
+    // Whether an assistive technology (a screen reader) follows the window now.
+    virtual bool AssistiveTechnologyActive() const { return false; }
 
     // For measurements: raised on the main thread when a paint of the window has ended.
     std::function<void()> OnPainted;

@@ -273,6 +273,9 @@ void TForm::HostMouseUp(float X, float Y, TMouseButton Button, TShiftState Shift
     FReleaseTarget = nullptr;
     if (Holder)
         UpdateHover(X, Y, Shift);
+    // A click that hid the focused control under a screen reader's eye.
+    if (FFocused != nullptr && Focused() == nullptr && FocusFollowed())
+        MoveLostFocus(FFocused);
 }
 
 void TForm::HostMouseLeave()
@@ -369,6 +372,16 @@ TControl* TForm::FocusNext(bool Backward)
     }
     SetFocused(Stops[static_cast<std::size_t>(Next)]);
     return FFocused;
+}
+
+bool TForm::FocusFollowed() const
+{
+    return FFocusRingVisible || (FHost && FHost->AssistiveTechnologyActive());
+}
+
+void TForm::MoveLostFocus(TControl* /*Lost*/)
+{
+    FocusNext(false);
 }
 
 void TForm::SetFocusRingVisible(bool Value)

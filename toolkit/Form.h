@@ -97,6 +97,13 @@ public:
     // any pointer press.
     bool FocusRingVisible() const { return FFocusRingVisible; }
     void SetFocusRingVisible(bool Value);
+    // Whether the user follows the focus: its ring is shown, or an assistive technology follows
+    // the window (whatever the pointer did). Keys other than Tab act on a followed focus only.
+    bool FocusFollowed() const;
+    // The focused control Lost was hidden or disabled by a press or a click: the focus goes on to
+    // a shown control, the next tab stop past Lost's place, which assistive technologies hear. A
+    // form that knows a better place overrides it.
+    virtual void MoveLostFocus(TControl* Lost);
 
     // --- assistive technologies ---
     // The shown controls with an accessible role, in the order TabStops uses.

@@ -57,6 +57,9 @@ public:
         FAccessibilityEvents.push_back({ &Control, Change });
     }
     void FocusChanged(TControl* Focused) override { FFocusEvents.push_back(Focused); }
+    // A screen reader following the window, as the tests say.
+    bool AssistiveTechnology = false;
+    bool AssistiveTechnologyActive() const override { return AssistiveTechnology; }
     // What the form told assistive technologies, in order.
     std::vector<TAccessibilityEvent> const& AccessibilityEvents() const { return FAccessibilityEvents; }
     std::vector<TControl const*> const& FocusEvents() const { return FFocusEvents; }

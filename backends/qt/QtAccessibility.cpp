@@ -1,6 +1,7 @@
 #include "backends/qt/QtAccessibility.h"
 
 #include "backends/qt/QtPlatform.h"
+#include "backends/qt/QtScenePainter.h"
 #include "backends/qt/QtWindowHost.h"
 #include "toolkit/Control.h"
 #include "toolkit/Form.h"
@@ -8,22 +9,33 @@
 #include "toolkit/TrackBar.h"
 
 #include <QAccessibleWidget>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace Zelvane {
 
 namespace {
 
-QAccessible::Role QtRoleOf(TAccessibleRole Role)
+QAccessible::Role QtRoleOf(TControl const& Control)
 {
-    switch (Role) {
+    switch (Control.AccessibleRole) {
     case TAccessibleRole::Image:
         return QAccessible::Graphic;
     case TAccessibleRole::Button:
-        return QAccessible::PushButton;
+        // A button that stays on or off is a check box, as Qt's own checkable button is: screen
+        // readers say a check box's state, and a push button's not at all (Qt has no toggle-button
+        // role).
+        return Control.Checkable ? QAccessible::CheckBox : QAccessible::PushButton;
     case TAccessibleRole::Slider:
+        // A slider whose value a label names reads as a spin box: screen readers say a spin box's
+        // text as its value, on the focus and at each step (Orca 43 says a slider's value only as
+        // a number, and Qt 6.4 has no value text).
+        if (auto const* Bar = dynamic_cast<TTrackBar const*>(&Control); Bar && Bar->ValueLabel != nullptr)
+            return QAccessible::SpinBox;
         return QAccessible::Slider;
     case TAccessibleRole::Label:
         return QAccessible::StaticText;
@@ -35,6 +47,85 @@ QAccessible::Role QtRoleOf(TAccessibleRole Role)
     }
     return QAccessible::NoRole;
 }
+
+// A memo's text laid out as the painter draws it (QPainter::drawText wraps it with a QTextLayout
+// in the same way), for where its characters and lines are.
+class TLaidOutMemo {
+public:
+    TLaidOutMemo(TMemo const& Memo, QWidget const& Widget)
+    {
+        TRectF const Area = Memo.AbsoluteRect();
+        FPlace = PlaceMemoText(Memo, QRectF(Area.Left, Area.Top, Area.Width(), Area.Height()), Widget);
+        QString Text = FPlace.Text;
+        Text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        FLayout.setText(Text);
+        FLayout.setFont(FPlace.Font);
+        QTextOption Option(Qt::AlignLeft);
+        Option.setWrapMode(
+            (FPlace.Flags & Qt::TextWordWrap) != 0 ? QTextOption::WordWrap : QTextOption::ManualWrap);
+        FLayout.setTextOption(Option);
+        qreal const Leading = QFontMetricsF(FPlace.Font).leading();
+        qreal Top = -Leading;
+        FLayout.beginLayout();
+        for (QTextLine Line = FLayout.createLine(); Line.isValid(); Line = FLayout.createLine()) {
+            Line.setLineWidth(FPlace.Box.width());
+            Top += Leading;
+            Line.setPosition(QPointF(0, Top));
+            Top += Line.height();
+        }
+        FLayout.endLayout();
+    }
+
+    // The line holding the character at Offset (the last line for the end of the text).
+    int LineAt(int Offset) const
+    {
+        int const Count = FLayout.lineCount();
+        for (int Index = 0; Index < Count; ++Index) {
+            QTextLine const Line = FLayout.lineAt(Index);
+            if (Offset < Line.textStart() + Line.textLength())
+                return Index;
+        }
+        return Count - 1;
+    }
+    // Line Index's text, with the line break that ends it; empty past either end.
+    QString LineText(int Index, int* StartOffset, int* EndOffset) const
+    {
+        if (Index < 0 || Index >= FLayout.lineCount()) {
+            *StartOffset = *EndOffset = -1;
+            return {};
+        }
+        QTextLine const Line = FLayout.lineAt(Index);
+        *StartOffset = Line.textStart();
+        *EndOffset = Line.textStart() + Line.textLength();
+        return FPlace.Text.mid(*StartOffset, Line.textLength());
+    }
+    // The box of the character at Offset in client coordinates; none past the text.
+    std::optional<QRectF> CharacterBox(int Offset) const
+    {
+        if (Offset < 0 || Offset >= FPlace.Text.size())
+            return std::nullopt;
+        QTextLine const Line = FLayout.lineAt(LineAt(Offset));
+        qreal const Left = Line.cursorToX(Offset);
+        qreal const Right = Line.cursorToX(Offset + 1);
+        return QRectF(FPlace.Box.left() + std::min(Left, Right), FPlace.Box.top() + Line.y(),
+            std::abs(Right - Left), Line.height());
+    }
+    // The character under Point (client coordinates); -1 outside the text's lines.
+    int OffsetAt(QPointF const& Point) const
+    {
+        QPointF const Local = Point - FPlace.Box.topLeft();
+        for (int Index = 0; Index < FLayout.lineCount(); ++Index) {
+            QTextLine const Line = FLayout.lineAt(Index);
+            if (Local.y() >= Line.y() && Local.y() < Line.y() + Line.height())
+                return Line.xToCursor(Local.x());
+        }
+        return -1;
+    }
+
+private:
+    TQtMemoText FPlace;
+    QTextLayout FLayout;
+};
 
 // One control of the scene. It has no QObject of its own; Qt knows it by its registered id.
 class TQtControlAccessible final : public QAccessibleInterface,
@@ -87,7 +178,7 @@ public:
             QSize(static_cast<int>(std::ceil(Area.Width())), static_cast<int>(std::ceil(Area.Height()))) };
     }
 
-    QAccessible::Role role() const override { return QtRoleOf(FControl.AccessibleRole); }
+    QAccessible::Role role() const override { return QtRoleOf(FControl); }
 
     QAccessible::State state() const override
     {
@@ -176,15 +267,15 @@ public:
         return TrackBar() ? QVariant(TrackBar()->LineSize) : QVariant();
     }
 
-    // --- text (read only, no selection, no caret) ---
+    // --- text (read only, no selection; a caret that screen readers move while they read) ---
     QString Whole() const { return QString::fromStdString(FControl.AccessibleText()); }
     void selection(int, int* StartOffset, int* EndOffset) const override { *StartOffset = *EndOffset = 0; }
     int selectionCount() const override { return 0; }
     void addSelection(int, int) override { }
     void removeSelection(int) override { }
     void setSelection(int, int, int) override { }
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override { }
+    int cursorPosition() const override { return std::clamp(FCaret, 0, characterCount()); }
+    void setCursorPosition(int Position) override { FCaret = std::clamp(Position, 0, characterCount()); }
     QString text(int StartOffset, int EndOffset) const override
     {
         QString const All = Whole();
@@ -195,18 +286,72 @@ public:
         return All.mid(StartOffset, EndOffset - StartOffset);
     }
     int characterCount() const override { return static_cast<int>(Whole().size()); }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(QPoint const&) const override { return -1; }
-    void scrollToSubstring(int, int) override { }
-    QString attributes(int, int* StartOffset, int* EndOffset) const override
+    // A memo's characters where the painter draws them, in screen coordinates; other controls' text
+    // is not drawn as such (a slider's, a label's) and has the control's rectangle.
+    QRect characterRect(int Offset) const override
     {
-        *StartOffset = *EndOffset = 0;
+        auto const* Memo = dynamic_cast<TMemo const*>(&FControl);
+        if (Memo == nullptr)
+            return Offset >= 0 && Offset < characterCount() ? rect() : QRect();
+        TLaidOutMemo const Laid(*Memo, FScene.Host());
+        std::optional<QRectF> const Box = Laid.CharacterBox(Offset);
+        if (!Box)
+            return {};
+        return QRect(FScene.Host().mapToGlobal(Box->topLeft().toPoint()), Box->size().toSize());
+    }
+    int offsetAtPoint(QPoint const& Point) const override
+    {
+        auto const* Memo = dynamic_cast<TMemo const*>(&FControl);
+        if (Memo == nullptr)
+            return -1;
+        return TLaidOutMemo(*Memo, FScene.Host()).OffsetAt(QPointF(FScene.Host().mapFromGlobal(Point)));
+    }
+    // Lines as the memo shows them, wrapped at its width; words and sentences as Qt finds them.
+    QString textAtOffset(
+        int Offset, QAccessible::TextBoundaryType Boundary, int* StartOffset, int* EndOffset) const override
+    {
+        auto const* Memo = dynamic_cast<TMemo const*>(&FControl);
+        if (Memo == nullptr || Boundary != QAccessible::LineBoundary)
+            return QAccessibleTextInterface::textAtOffset(Offset, Boundary, StartOffset, EndOffset);
+        TLaidOutMemo const Laid(*Memo, FScene.Host());
+        return Laid.LineText(Laid.LineAt(Offset), StartOffset, EndOffset);
+    }
+    QString textBeforeOffset(
+        int Offset, QAccessible::TextBoundaryType Boundary, int* StartOffset, int* EndOffset) const override
+    {
+        auto const* Memo = dynamic_cast<TMemo const*>(&FControl);
+        if (Memo == nullptr || Boundary != QAccessible::LineBoundary)
+            return QAccessibleTextInterface::textBeforeOffset(Offset, Boundary, StartOffset, EndOffset);
+        TLaidOutMemo const Laid(*Memo, FScene.Host());
+        return Laid.LineText(Laid.LineAt(Offset) - 1, StartOffset, EndOffset);
+    }
+    QString textAfterOffset(
+        int Offset, QAccessible::TextBoundaryType Boundary, int* StartOffset, int* EndOffset) const override
+    {
+        auto const* Memo = dynamic_cast<TMemo const*>(&FControl);
+        if (Memo == nullptr || Boundary != QAccessible::LineBoundary)
+            return QAccessibleTextInterface::textAfterOffset(Offset, Boundary, StartOffset, EndOffset);
+        TLaidOutMemo const Laid(*Memo, FScene.Host());
+        return Laid.LineText(Laid.LineAt(Offset) + 1, StartOffset, EndOffset);
+    }
+    void scrollToSubstring(int, int) override { }
+    // No attributes: one run over the whole text (screen readers read a text run by run).
+    QString attributes(int Offset, int* StartOffset, int* EndOffset) const override
+    {
+        int const Count = characterCount();
+        if (Offset < 0 || Offset > Count) {
+            *StartOffset = *EndOffset = -1;
+            return {};
+        }
+        *StartOffset = 0;
+        *EndOffset = Count;
         return {};
     }
 
 private:
     TQtAccessibleScene& FScene;
     TControl& FControl;
+    int FCaret = 0;
 };
 
 // The form's window: a top-level window whose children are the scene's accessible controls.
@@ -247,6 +392,15 @@ public:
         QPoint const Local = FHost.mapFromGlobal(QPoint(X, Y));
         return Scene->InterfaceOf(
             Scene->Form().AccessibleControlAt(static_cast<float>(Local.x()), static_cast<float>(Local.y())));
+    }
+    // The window is focused only while no control of it is: a screen reader follows the focus to
+    // the control.
+    QAccessible::State state() const override
+    {
+        QAccessible::State State = QAccessibleWidget::state();
+        if (TQtAccessibleScene const* Scene = FHost.AccessibleScene(); Scene && Scene->Form().Focused())
+            State.focused = false;
+        return State;
     }
     QAccessibleInterface* focusChild() const override
     {

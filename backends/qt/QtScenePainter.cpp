@@ -401,6 +401,35 @@ void TQtScenePainter::PaintTrackBar(TTrackBar const& TrackBar, QRectF const& Are
     FPainter.restore();
 }
 
+TQtMemoText PlaceMemoText(TMemo const& Memo, QRectF const& Area, QWidget const& Widget)
+{
+    TQtMemoText Place;
+    Place.View = Area.adjusted(MemoPadding, MemoPadding, -MemoPadding, -MemoPadding);
+    if (Place.View.width() <= 0 || Place.View.height() <= 0)
+        return Place;
+    for (std::size_t Index = 0; Index < Memo.Lines.size(); ++Index) {
+        if (Index > 0)
+            Place.Text += QLatin1Char('\n');
+        Place.Text += ToQString(Memo.Lines[Index]);
+    }
+    Place.Font = Widget.font();
+    Place.Font.setPixelSize(DefaultFontPixels);
+    QFontMetricsF const Metrics(Place.Font);
+    Place.Flags = Qt::AlignLeft | Qt::AlignTop | (Memo.WordWrap() ? Qt::TextWordWrap : 0);
+    auto const TextHeight = [&](qreal Width) {
+        return Metrics.boundingRect(QRectF(0, 0, Width, 1e6), Place.Flags, Place.Text).height();
+    };
+    qreal TextWidth = Place.View.width();
+    qreal Height = TextHeight(TextWidth);
+    if (Height > Place.View.height()) {
+        // Room for the scroll bar beside the text.
+        TextWidth = std::max<qreal>(1, Place.View.width() - MemoScrollBarWidth - 2);
+        Height = TextHeight(TextWidth);
+    }
+    Place.Box = QRectF(Place.View.left(), Place.View.top() - Memo.ScrollOffset, TextWidth, Height);
+    return Place;
+}
+
 void TQtScenePainter::PaintMemo(TMemo& Memo, QRectF const& Area)
 {
     QStyleOptionFrame Frame;
@@ -413,39 +442,21 @@ void TQtScenePainter::PaintMemo(TMemo& Memo, QRectF const& Area)
     Frame.midLineWidth = 0;
     FStyle.drawPrimitive(QStyle::PE_PanelLineEdit, &Frame, &FPainter, &FWidget);
 
-    QRectF const View = Area.adjusted(MemoPadding, MemoPadding, -MemoPadding, -MemoPadding);
+    TQtMemoText const Place = PlaceMemoText(Memo, Area, FWidget);
+    QRectF const& View = Place.View;
     if (View.width() <= 0 || View.height() <= 0)
         return;
-    QString Text;
-    for (std::size_t Index = 0; Index < Memo.Lines.size(); ++Index) {
-        if (Index > 0)
-            Text += QLatin1Char('\n');
-        Text += ToQString(Memo.Lines[Index]);
-    }
-    QFont Font = FWidget.font();
-    Font.setPixelSize(DefaultFontPixels);
-    QFontMetricsF const Metrics(Font);
-    int const Flags = Qt::AlignLeft | Qt::AlignTop | (Memo.WordWrap() ? Qt::TextWordWrap : 0);
-    auto const TextHeight
-        = [&](qreal Width) { return Metrics.boundingRect(QRectF(0, 0, Width, 1e6), Flags, Text).height(); };
-
-    qreal TextWidth = View.width();
-    qreal Height = TextHeight(TextWidth);
+    qreal const Height = Place.Box.height();
     bool const Overflows = Height > View.height();
-    if (Overflows) {
-        // Room for the scroll bar beside the text.
-        TextWidth = std::max<qreal>(1, View.width() - MemoScrollBarWidth - 2);
-        Height = TextHeight(TextWidth);
-    }
     qreal const MaxOffset = std::max<qreal>(0, Height - View.height());
     Memo.SetScrollLimit(static_cast<float>(MaxOffset));
 
     FPainter.save();
     FPainter.setClipRect(View, Qt::IntersectClip);
-    FPainter.setFont(Font);
+    FPainter.setFont(Place.Font);
     FPainter.setPen(
         FWidget.palette().color(Memo.Enabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
-    FPainter.drawText(QRectF(View.left(), View.top() - Memo.ScrollOffset, TextWidth, Height), Flags, Text);
+    FPainter.drawText(Place.Box, Place.Flags, Place.Text);
     FPainter.restore();
 
     if (Overflows) {

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QRectF>
 #include <QRegion>
+#include <QString>
 
 class QPainter;
 class QStyle;
@@ -32,6 +33,19 @@ class TTrackBar;
 struct TBitmapData;
 struct TBrush;
 struct TBrushBitmap;
+
+// Where the painter draws a memo's text: the text (its lines joined by line breaks), its font, the
+// flags it is drawn with, the box it is drawn in (client coordinates, moved up by the scroll
+// offset; as wide as a line may run and as tall as the text) and the view that clips it.
+struct TQtMemoText {
+    QString Text;
+    QFont Font;
+    int Flags = 0;
+    QRectF Box;
+    QRectF View;
+};
+// For the memo drawn at Area on Widget; an empty view when the memo has no room for text.
+TQtMemoText PlaceMemoText(TMemo const& Memo, QRectF const& Area, QWidget const& Widget);
 
 class TQtScenePainter {
 public:

@@ -7,7 +7,9 @@
 #include "toolkit/Control.h"
 #include "toolkit/Form.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -352,6 +354,25 @@ void TQtWindowHost::FocusChanged(TControl* Focused)
 {
     if (FAccessibleScene)
         FAccessibleScene->FocusChanged(Focused);
+}
+
+bool TQtWindowHost::AssistiveTechnologyActive() const
+{
+    return QAccessible::isActive();
+}
+
+void TQtWindowHost::focusInEvent(QFocusEvent* Event)
+{
+    QWidget::focusInEvent(Event);
+    // After Qt has told of the window's activation and of the window itself taking the focus:
+    // the focused control is the last word, as a window of Qt's own controls says its focused one.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (FAccessibleScene && hasFocus())
+                FAccessibleScene->FocusChanged(FForm.Focused());
+        },
+        Qt::QueuedConnection);
 }
 
 bool TQtWindowHost::event(QEvent* Event)

@@ -48,6 +48,8 @@ public:
     void SetCursor(TCursor Cursor) override;
     void ControlChanged(TControl& Control, TAccessibleChange Change) override;
     void FocusChanged(TControl* Focused) override;
+    // Qt's bridge to AT-SPI is up: the desktop said an assistive technology is on.
+    bool AssistiveTechnologyActive() const override;
 
     // The controls' interfaces for assistive technologies; none once the window is being destroyed
     // (the form's controls are gone by then).
@@ -69,6 +71,8 @@ protected:
     void leaveEvent(QEvent* Event) override;
     void wheelEvent(QWheelEvent* Event) override;
     void timerEvent(QTimerEvent* Event) override;
+    // The window got the keyboard focus (it was activated): screen readers hear which control has it.
+    void focusInEvent(QFocusEvent* Event) override;
 
 private:
     // The frame around the client area as Qt knows it now.

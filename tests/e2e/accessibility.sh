@@ -26,26 +26,7 @@ Program=$1
 source "$(dirname "$0")/x11-session.sh"
 source "$(dirname "$0")/camera-checks.sh"
 source "$(dirname "$0")/session-services.sh"
-
-# StartAccessibility: a session bus in XDG_RUNTIME_DIR (set by StartX) and at-spi2-core's bus
-# launcher on it, which starts the accessibility bus and, on demand, the registry.
-StartAccessibility() {
-    unset AT_SPI_BUS_ADDRESS
-    StartSessionBus
-    local Launcher
-    for Launcher in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
-        [ -x "$Launcher" ] && break
-    done
-    [ -x "$Launcher" ] || Fail "at-spi-bus-launcher not found (Debian package at-spi2-core)"
-    "$Launcher" --launch-immediately >"$E2eWork/a11y-bus.log" 2>&1 &
-    StopWhenDone $!
-    WaitFor 10 AccessibilityBusUp || Fail "the accessibility bus did not start: $(cat "$E2eWork/a11y-bus.log")"
-    Note "accessibility bus on the session bus $DBUS_SESSION_BUS_ADDRESS"
-}
-
-AccessibilityBusUp() {
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | grep -q unix
-}
+source "$(dirname "$0")/accessibility-session.sh"
 
 # A11y COMMAND...: tests/e2e/atspi.py; its own waits are bounded, and a stuck bus by timeout.
 A11y() {
@@ -69,7 +50,7 @@ ReadGeometry
 Tree=$(A11y tree)
 Note "accessible tree at start:"$'\n'"$Tree"
 Expected="frame|Zelvane
-push button|Camera|Starts or stops the camera|enabled,focusable,sensitive,showing,visible
+check box|Camera|Starts or stops the camera|enabled,focusable,sensitive,showing,visible
 image|Camera picture|Snake view, camera stopped|enabled,focusable,sensitive,showing,visible"
 [ "$Tree" = "$Expected" ] || Fail "the accessible tree at start is not as expected"
 
@@ -78,12 +59,12 @@ image|Camera picture|Snake view, camera stopped|enabled,focusable,sensitive,show
 Shot a11y-before
 Tree=$(A11y press Camera object:state-changed:checked@Camera "object:property-change:accessible-description@Camera picture")
 Note "accessible tree after the camera's Press:"$'\n'"$Tree"
-Names=$(sed -n 's/^push button|\([^|]*\)|.*/\1/p' <<<"$Tree" | paste -sd ,)
+Names=$(sed -n 's/^\(push button\|check box\)|\([^|]*\)|.*/\2/p' <<<"$Tree" | paste -sd ,)
 [ "$Names" = "Front or back camera,Camera,Capture mode,Snake view,About Zelvane" ] ||
     Fail "the toolbar's buttons are $Names"
-grep -q '^push button|Camera|Starts or stops the camera|checked,' <<<"$Tree" || Fail "the camera button is not checked"
-grep -q '^push button|Snake view|[^|]\+|checked,' <<<"$Tree" || Fail "the snake view button is not checked"
-grep -q '^push button|Front or back camera|[^|]\+|enabled,' <<<"$Tree" || Fail "the front/back button is checked at start"
+grep -q '^check box|Camera|Starts or stops the camera|checked,' <<<"$Tree" || Fail "the camera button is not checked"
+grep -q '^check box|Snake view|[^|]\+|checked,' <<<"$Tree" || Fail "the snake view button is not checked"
+grep -q '^check box|Front or back camera|[^|]\+|enabled,' <<<"$Tree" || Fail "the front/back button is checked at start"
 A11y state Camera checked yes
 A11y describe "Camera picture" "Snake view, camera running"
 Dark="" Lit=""
@@ -119,7 +100,7 @@ Tree=$(A11y press "Capture mode" object:children-changed:remove@Zelvane object:c
 Note "accessible tree with the capture-mode panel:"$'\n'"$Tree"
 Label=$(sed -n 's/^label|\([^|]*\)|.*/\1/p' <<<"$Tree")
 [[ "$Label" == "Camera width = "*", height = "* ]] || Fail "no label naming the mode: $Label"
-grep -q '^slider|Capture mode|' <<<"$Tree" || Fail "no slider called Capture mode"
+grep -q '^spin button|Capture mode|' <<<"$Tree" || Fail "no spin button called Capture mode"
 grep -q '^push button|OK|' <<<"$Tree" || Fail "no OK button"
 [ "$(A11y text "Capture mode")" = "$Label" ] || Fail "the slider's text is not the label's ($Label)"
 Value=$(A11y set-value "Capture mode" max)

@@ -1,6 +1,7 @@
 // The form for keyboard and screen-reader users: the controls' names, roles and states, a press
 // from an assistive technology or the Space key run as an accepted click, Tab and the slider's
-// keys, the toolbar held while the focus is on it, and Enter and Esc unchanged.
+// keys, the toolbar held while the focus is on it (under a screen reader whatever the pointer
+// did), the about text's focus, and Enter and Esc unchanged.
 
 #include "FormFixture.h"
 
@@ -36,6 +37,26 @@ protected:
     }
     bool Active() { return Form->CameraComponent->Active(); }
     void Ticks(std::int64_t Count) { Platform.AdvanceMilliseconds(20 * Count); }
+    // Under a screen reader: Space on the about icon, then Close, which closes the about text.
+    template <typename TClose> void AboutFocusRoundTrip(TClose Close)
+    {
+        Build();
+        Window().AssistiveTechnology = true;
+        Press(VkTab, true);
+        Press(VkTab, true);
+        ASSERT_EQ(FocusedName(), "About Zelvane");
+        Window().ClearAccessibilityEvents();
+        Press(VkSpace);
+        ASSERT_TRUE(Form->AboutMemo->Visible());
+        EXPECT_EQ(Form->Focused(), Form->AboutMemo);
+        EXPECT_EQ(Window().FocusEvents(), (std::vector<TControl const*> { Form->AboutMemo }));
+        Window().ClearAccessibilityEvents();
+        Close();
+        ASSERT_FALSE(Form->AboutMemo->Visible());
+        EXPECT_TRUE(Form->ToolbarVisible);
+        EXPECT_EQ(Form->Focused(), Form->AboutIconRectangle);
+        EXPECT_EQ(Window().FocusEvents(), (std::vector<TControl const*> { Form->AboutIconRectangle }));
+    }
 };
 
 TEST_F(KeyboardAccess, EveryShownControlIsNamedWithItsRole)
@@ -213,11 +234,68 @@ TEST_F(KeyboardAccess, SpaceOnThePictureClosesTheAboutText)
     Press(VkSpace);
     ASSERT_TRUE(Form->AboutMemo->Visible());
     EXPECT_EQ(Offered(), (Strings { "About Zelvane", "Camera picture" }));
-    // Only the picture is reachable; a press on it is the picture click.
+    EXPECT_EQ(FocusedName(), "About Zelvane") << "the about text has the focus";
+    EXPECT_EQ(Form->Focused(), Form->AboutMemo);
+    // Only the text and the picture are reachable; a press on the picture is the picture click.
     Press(VkTab);
     ASSERT_EQ(FocusedName(), "Camera picture");
     Press(VkSpace);
     EXPECT_FALSE(Form->AboutMemo->Visible());
+}
+
+// Under a screen reader the focus is followed whatever the pointer did: a click hides the ring,
+// but the toolbar holds while the focus is on an icon and Space still presses it. Without one, the
+// same click lets the toolbar fade (TheToolbarHoldsWhileTheFocusIsOnItAndAPictureClickLetsItFade).
+TEST_F(KeyboardAccess, UnderAScreenReaderTheFocusedIconStaysAfterAClick)
+{
+    Build();
+    Window().AssistiveTechnology = true;
+    Press(VkTab);
+    Press(VkTab);
+    ASSERT_EQ(FocusedName(), "Camera");
+    ClickAt(5, 5);
+    EXPECT_FALSE(Form->FocusRingVisible());
+    Ticks(1000);
+    EXPECT_TRUE(Form->ToolbarVisible);
+    EXPECT_EQ(Form->CameraIconRectangle->Opacity(), 1.0f);
+    Press(VkSpace);
+    EXPECT_TRUE(Active());
+    // On the picture the focus does not hold the toolbar.
+    Press(VkTab, true);
+    Press(VkTab, true);
+    ASSERT_EQ(FocusedName(), "Camera picture");
+    Ticks(1000);
+    EXPECT_FALSE(Form->ToolbarVisible);
+}
+
+// The about text takes the focus when it opens, and gives it back to the icon when it closes with
+// the focus in it (the toolbar brought up to show it), each move announced; closed by a press on
+// the picture from a screen reader, or by a click.
+TEST_F(KeyboardAccess, TheAboutTextTakesTheFocusAndGivesItBackAfterAPress)
+{
+    AboutFocusRoundTrip([this] { Form->HostControlPressed(Form->OutputRectangle); });
+}
+
+TEST_F(KeyboardAccess, TheAboutTextTakesTheFocusAndGivesItBackAfterAClick)
+{
+    AboutFocusRoundTrip([this] { ClickAt(5, 5); });
+}
+
+// Without a screen reader and with the ring hidden by a click, nobody follows the focus: closing
+// the about text leaves it where it was, as before.
+TEST_F(KeyboardAccess, AClickWithoutAScreenReaderLeavesTheFocusAlone)
+{
+    Build();
+    Press(VkTab, true);
+    Press(VkTab, true);
+    Press(VkSpace);
+    ASSERT_EQ(Form->Focused(), Form->AboutMemo);
+    Window().ClearAccessibilityEvents();
+    ClickAt(5, 5);
+    ASSERT_FALSE(Form->AboutMemo->Visible());
+    EXPECT_EQ(Form->Focused(), nullptr);
+    EXPECT_TRUE(Window().FocusEvents().empty());
+    EXPECT_FALSE(Form->ToolbarVisible);
 }
 
 TEST_F(KeyboardAccess, KeysDoNothingWhileTheRingIsHidden)

@@ -1,7 +1,9 @@
 // The form's scene through Qt's accessibility, in the real Qt window on Qt's offscreen platform:
-// the window's interface lists the shown controls with their names, roles and states; a press
-// through the action interface runs the command; the slider's value interface moves it and its
-// text is the label's; the about text is readable; the controls' interfaces go with the window.
+// the window's interface lists the shown controls with their names, roles and states (the icons
+// that stay on or off as check boxes); a press through the action interface runs the command; the
+// slider's value interface and actions move it, and its text is the label's (it reads as a spin box); the
+// about text is readable line by line where it is drawn, with a caret; the controls' interfaces go
+// with the window.
 // (Qt's offscreen platform has no accessibility bridge, so no event is sent here: the end-to-end
 // test tests/e2e/accessibility.sh hears them through AT-SPI.)
 
@@ -74,7 +76,7 @@ TEST_F(QtAccessibility, TheWindowListsWhatIsShownAndAPressRunsTheCommand)
     EXPECT_EQ(Root->text(QAccessible::Name), "Zelvane");
     EXPECT_EQ(Children(),
         (std::vector<std::string> {
-            Entry(QAccessible::PushButton, "Camera"), Entry(QAccessible::Graphic, "Camera picture") }));
+            Entry(QAccessible::CheckBox, "Camera"), Entry(QAccessible::Graphic, "Camera picture") }));
     QAccessibleInterface* Camera = Child("Camera");
     ASSERT_NE(Camera, nullptr);
     EXPECT_EQ(Camera->text(QAccessible::Description), "Starts or stops the camera");
@@ -95,9 +97,9 @@ TEST_F(QtAccessibility, TheWindowListsWhatIsShownAndAPressRunsTheCommand)
     EXPECT_EQ(Child("Camera picture")->text(QAccessible::Description), "Snake view, camera running");
     // The toolbar came up, in its order on screen.
     EXPECT_EQ(Children(),
-        (std::vector<std::string> { Entry(QAccessible::PushButton, "Front or back camera"),
-            Entry(QAccessible::PushButton, "Camera"), Entry(QAccessible::PushButton, "Capture mode"),
-            Entry(QAccessible::PushButton, "Snake view"), Entry(QAccessible::PushButton, "About Zelvane"),
+        (std::vector<std::string> { Entry(QAccessible::CheckBox, "Front or back camera"),
+            Entry(QAccessible::CheckBox, "Camera"), Entry(QAccessible::PushButton, "Capture mode"),
+            Entry(QAccessible::CheckBox, "Snake view"), Entry(QAccessible::PushButton, "About Zelvane"),
             Entry(QAccessible::Graphic, "Camera picture") }));
     // The point over the icon is the icon.
     QPoint const Centre = Camera->rect().center();
@@ -111,7 +113,8 @@ TEST_F(QtAccessibility, TheSlidersValueIsSetThroughItsInterfaceAndReadAsTheLabel
     ASSERT_TRUE(Window->Form->CameraResolutionsLabel->Visible());
     QAccessibleInterface* Slider = Child("Capture mode");
     ASSERT_NE(Slider, nullptr);
-    EXPECT_EQ(Slider->role(), QAccessible::Slider);
+    // Read as a spin box, whose text screen readers say as its value.
+    EXPECT_EQ(Slider->role(), QAccessible::SpinBox);
     QAccessibleValueInterface* Value = Slider->valueInterface();
     ASSERT_NE(Value, nullptr);
     Value->setCurrentValue(Value->maximumValue());
@@ -124,9 +127,15 @@ TEST_F(QtAccessibility, TheSlidersValueIsSetThroughItsInterfaceAndReadAsTheLabel
         Slider->textInterface()->text(0, Slider->textInterface()->characterCount()).toStdString(), Label);
     // The label is named by its text.
     EXPECT_NE(Child(Label.c_str()), nullptr);
-    // The slider's actions step it.
+    // The slider's actions step it, each its own way.
     Slider->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
     EXPECT_EQ(Window->Form->CameraResolutionsLabel->Text(), "Camera width = 1280, height = 720");
+    Slider->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_EQ(Window->Form->CameraResolutionsLabel->Text(), "Camera width = 640, height = 480");
+    Slider->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(Window->Form->CameraResolutionsLabel->Text(), "Camera width = 1280, height = 720");
+    EXPECT_EQ(Slider->textInterface()->text(0, Slider->textInterface()->characterCount()),
+        "Camera width = 1280, height = 720");
     Child("OK")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_FALSE(Window->Form->CameraResolutionsLabel->Visible());
     EXPECT_EQ(Window->Camera->CaptureSetting().Width, 1280);
@@ -145,6 +154,52 @@ TEST_F(QtAccessibility, TheAboutTextIsReadable)
     QString const All = Text->text(0, Text->characterCount());
     EXPECT_TRUE(All.startsWith("Zelvane v.1.0\n"));
     EXPECT_TRUE(All.contains("Press Esc to exit program."));
+    EXPECT_TRUE(About->state().focusable);
+
+    // Its lines, read one after another from the start, make the whole text; each is drawn below
+    // the one before, inside the memo, its characters left to right.
+    QRect const Memo = About->rect();
+    QString Joined;
+    int Offset = 0;
+    int Lines = 0;
+    int LastTop = -1;
+    while (Offset < Text->characterCount()) {
+        int Start = -1;
+        int End = -1;
+        QString const Line = Text->textAtOffset(Offset, QAccessible::LineBoundary, &Start, &End);
+        ASSERT_EQ(Start, Offset) << "line " << Lines;
+        ASSERT_GT(End, Start) << "line " << Lines;
+        EXPECT_EQ(Line, All.mid(Start, End - Start));
+        QRect const First = Text->characterRect(Start);
+        EXPECT_FALSE(First.isEmpty()) << "line " << Lines;
+        // Within the memo's width; the first line at its top (later ones may lie below its view).
+        EXPECT_TRUE(First.left() >= Memo.left() && First.right() <= Memo.right()) << "line " << Lines;
+        if (Lines == 0)
+            EXPECT_TRUE(Memo.contains(First.topLeft()));
+        EXPECT_GT(First.top(), LastTop) << "line " << Lines;
+        LastTop = First.top();
+        if (End - Start > 2 && Line.at(1) != QLatin1Char('\n'))
+            EXPECT_GT(Text->characterRect(Start + 1).left(), First.left()) << "line " << Lines;
+        // The point at a character finds it again.
+        EXPECT_EQ(Text->offsetAtPoint(First.center()), Start) << "line " << Lines;
+        int NextStart = -1;
+        int NextEnd = -1;
+        Text->textAfterOffset(Start, QAccessible::LineBoundary, &NextStart, &NextEnd);
+        if (End < Text->characterCount())
+            EXPECT_EQ(NextStart, End) << "line " << Lines;
+        Joined += Line;
+        Offset = End;
+        ++Lines;
+    }
+    EXPECT_EQ(Joined, All);
+    // Wrapped at the memo's width: more lines than the text has line breaks.
+    EXPECT_GT(Lines, static_cast<int>(All.count(QLatin1Char('\n'))) + 1);
+    // A caret that a screen reader moves as it reads, kept within the text.
+    EXPECT_EQ(Text->cursorPosition(), 0);
+    Text->setCursorPosition(20);
+    EXPECT_EQ(Text->cursorPosition(), 20);
+    Text->setCursorPosition(Text->characterCount() + 5);
+    EXPECT_EQ(Text->cursorPosition(), Text->characterCount());
 }
 
 TEST_F(QtAccessibility, TheControlsInterfacesGoWithTheWindow)
