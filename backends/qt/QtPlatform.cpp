@@ -4,6 +4,7 @@
 #include "backends/qt/QtWindowHost.h"
 #include "platform/CameraBackend.h"
 #include "platform/PictureFile.h"
+#include "platform/Say.h"
 #include "platform/VirtualCamera.h"
 #include "toolkit/Timer.h"
 
@@ -46,8 +47,7 @@ struct TStartupMessages {
             return;
         }
         QString const Line = !Reason.isEmpty() ? Reason : Message.section(QLatin1Char('\n'), 0, 0);
-        std::fprintf(stderr, "zelvane: cannot open the display: %s\n", Line.toLocal8Bit().constData());
-        std::fflush(stderr);
+        SayLine(stderr, "cannot open the display: " + Line.toStdString());
         std::_Exit(2);
     }
 
