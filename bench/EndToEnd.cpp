@@ -56,14 +56,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace Zelvane {
 
@@ -552,12 +556,32 @@ int RunEndToEnd(int Argc, char** Argv, double Seconds)
     }
     if (Cases.empty())
         Cases = DefaultCases;
-    // Qt's offscreen platform paints into memory like a window system's backing store.
+    // Qt's offscreen platform paints into memory like a window system's backing store. Its screen
+    // is made as large as the largest full screen measured: the form bounds its picture by the
+    // largest screen, and the offscreen platform's own is 800 x 600.
     char const* const Display = std::getenv("DISPLAY");
     char const* const Wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((Display == nullptr || *Display == '\0') && (Wayland == nullptr || *Wayland == '\0'))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::string ScreenFile;
+    if ((Display == nullptr || *Display == '\0') && (Wayland == nullptr || *Wayland == '\0')
+        && (std::getenv("QT_QPA_PLATFORM") == nullptr
+            || std::string_view(std::getenv("QT_QPA_PLATFORM")) == "offscreen")) {
+        std::string Template
+            = (std::filesystem::temp_directory_path() / "zelvane-bench-screen-XXXXXX").string();
+        int const File = mkstemp(Template.data());
+        if (File >= 0) {
+            close(File);
+            ScreenFile = Template;
+            std::ofstream(ScreenFile)
+                << R"({ "screens": [ { "name": "Screen", "x": 0, "y": 0, "width": 3840, )"
+                << R"("height": 2160, "logicalDpi": 96 } ] })";
+            setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + ScreenFile).c_str(), 1);
+        } else {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        }
+    }
     TQtPlatform Platform(Argc > 0 ? Argv[0] : "zelvane-bench");
+    if (!ScreenFile.empty())
+        std::remove(ScreenFile.c_str());
     int Status = 0;
     {
         TEndToEnd Bench(Platform, std::move(Cases), Seconds, Rounds, Share);

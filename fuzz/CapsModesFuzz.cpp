@@ -1,6 +1,6 @@
 // Fuzz target: a device's caps, as caps text, through the function that turns caps into modes.
-// Whatever the text, the modes have sizes the drawing layer takes, sane rates inside their bounds,
-// no duplicates, and the camera's order.
+// Whatever the text, the modes have sizes the drawing layer takes, believable rates inside their
+// bounds, no duplicates, and the camera's order.
 
 #include "backends/gstreamer/GstCapsModes.h"
 #include "backends/gstreamer/GstInit.h"
@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* Data, std::size_t Size
         TVideoCaptureSetting const& Mode = Modes[Index];
         Require(Mode.Width > 0 && Mode.Width < MaxBitmapSize, "width out of range");
         Require(Mode.Height > 0 && Mode.Height < MaxBitmapSize, "height out of range");
-        Require(
-            std::isfinite(Mode.FrameRate) && Mode.FrameRate >= 0, "rate not a finite non-negative number");
+        Require(Mode.FrameRate == 0 || (Mode.FrameRate > 0 && Mode.FrameRate <= MaxModeRate),
+            "rate neither the device's own (0) nor one a camera sends");
         Require(Mode.MinFrameRate <= Mode.FrameRate && Mode.FrameRate <= Mode.MaxFrameRate,
             "rate outside its bounds");
         for (std::size_t Other = 0; Other < Index; ++Other) {

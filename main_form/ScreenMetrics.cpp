@@ -4,6 +4,7 @@
 
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Zelvane {
@@ -31,6 +32,20 @@ TRectF FitCentred(std::int32_t FrameWidth, std::int32_t FrameHeight, std::int32_
     std::int32_t const Y = (Height - OutHeight) / 2;
     return { static_cast<float>(X), static_cast<float>(Y), static_cast<float>(X + OutWidth),
         static_cast<float>(Y + OutHeight) };
+}
+
+// A window larger than every screen (a window manager or a script may size it so) shows no more
+// than one screen's worth of it at a time: its output bitmap is scaled down, keeping its aspect,
+// to the largest screen's pixel count, and stretched over the window when painted.
+void BoundByLargestScreen(std::int32_t& Width, std::int32_t& Height)
+{
+    std::int64_t const Most = Platform().Screen().LargestScreenPixels();
+    std::int64_t const Pixels = static_cast<std::int64_t>(Width) * Height;
+    if (Most <= 0 || Width <= 0 || Height <= 0 || Pixels <= Most)
+        return;
+    double const Factor = std::sqrt(static_cast<double>(Most) / static_cast<double>(Pixels));
+    Width = std::max<std::int32_t>(1, static_cast<std::int32_t>(Width * Factor));
+    Height = std::max<std::int32_t>(1, static_cast<std::int32_t>(Height * Factor));
 }
 
 } // namespace
@@ -88,13 +103,15 @@ void TZelvaneMainForm::FormResize(TObject*)
     ResizePending = true;
     GetScreenSize();
     // The drawing area in device pixels, rounded as the window system rounds the window's own.
-    if (OutputScale == 1) {
-        OutputBitmap().SetWidth(static_cast<std::int32_t>(ScreenWidth));
-        OutputBitmap().SetHeight(static_cast<std::int32_t>(ScreenHeight));
-    } else {
-        OutputBitmap().SetWidth(static_cast<std::int32_t>(std::lround(ScreenWidth * OutputScale)));
-        OutputBitmap().SetHeight(static_cast<std::int32_t>(std::lround(ScreenHeight * OutputScale)));
+    std::int32_t OutputWidth = static_cast<std::int32_t>(ScreenWidth);
+    std::int32_t OutputHeight = static_cast<std::int32_t>(ScreenHeight);
+    if (OutputScale != 1) {
+        OutputWidth = static_cast<std::int32_t>(std::lround(ScreenWidth * OutputScale));
+        OutputHeight = static_cast<std::int32_t>(std::lround(ScreenHeight * OutputScale));
     }
+    BoundByLargestScreen(OutputWidth, OutputHeight);
+    // Both sides at once: no bitmap of the new width at the old height on the way.
+    OutputBitmap().SetSize(OutputWidth, OutputHeight);
     // A new size leaves the output transparent until the next frame clears it.
     OutputRectangle->Fill.Bitmap.Opaque = false;
     ScreenLongSide = ScreenWidth > ScreenHeight ? ScreenWidth : ScreenHeight;

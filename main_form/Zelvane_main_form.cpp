@@ -202,6 +202,8 @@ TZelvaneMainForm::~TZelvaneMainForm()
     if (CameraComponent)
         CameraComponent->SetActive(false);
     SharedCamera.reset();
+    // Pictures asked for are written before the program ends.
+    PictureSaver.reset();
     UniqueSettings.clear();
     AllSettings.clear();
     if (ZelvaneMainForm == this)

@@ -9,6 +9,7 @@
 // It stands on the platform layer only and never sees the toolkit underneath.
 
 #include "graphics/Bitmap.h"
+#include "platform/PictureSaver.h"
 #include "platform/VirtualCamera.h"
 #include "toolkit/CameraComponent.h"
 #include "toolkit/Form.h"
@@ -130,8 +131,11 @@ public:
     void GetImageFromCamera();
     // Ctrl+S: saves the picture shown, at the camera's size, as a PNG file in the user's pictures
     // folder (vision/SavePicture). One line on standard output says where it went, or that there
-    // is no picture yet; one line on standard error says why it could not be saved.
+    // is no picture yet; one line on standard error says why it could not be saved. The press
+    // copies the picture and returns: the file is encoded and written on the saver's thread.
     void SavePicture();
+    // Returns once every picture asked for so far has been saved (or has failed).
+    void WaitForSavedPictures();
     // The picture the output shows, at the camera's size: the motion picture (grey) or the camera
     // picture (BGRA, mirrored as shown) of the last frame drawn; nullptr before the first frame.
     // Valid until the next pass.
@@ -240,6 +244,8 @@ public:
     std::int32_t SharedHeight = 0;
     double SharedRate = 0;
     std::unique_ptr<TBitmap> BlackPicture;
+    // Saves the pictures Ctrl+S asks for; made at the first press.
+    std::unique_ptr<TPictureSaver> PictureSaver;
     bool FrontCamera = false;
     double CaptionHeight = 0;
     std::int32_t Landscape = 0;

@@ -56,6 +56,9 @@ public:
     virtual float Scale() const = 0;
     virtual std::int32_t Width() const = 0;
     virtual std::int32_t Height() const = 0;
+    // The pixel count, in device pixels, of the largest screen: the most of a window that any one
+    // screen can show. 0 when unknown.
+    virtual std::int64_t LargestScreenPixels() const = 0;
 };
 
 class IPlatform {

@@ -2,6 +2,7 @@
 
 #include "platform/CameraBackend.h"
 #include "platform/Platform.h"
+#include "platform/Say.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -62,8 +63,7 @@ ICameraBackend& TCameraComponent::EnsureBackend() const
 void TCameraComponent::Say(char const* What, std::string const& Reason) const
 {
     std::string const Device = FBackend->Name();
-    std::fprintf(stderr, "zelvane: the camera \"%s\" %s: %s\n", Device.empty() ? "unknown" : Device.c_str(),
-        What, Reason.c_str());
+    SayLine(stderr, "the camera \"" + (Device.empty() ? "unknown" : Device) + "\" " + What + ": " + Reason);
 }
 
 ICameraBackend& TCameraComponent::Backend()

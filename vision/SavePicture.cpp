@@ -1,43 +1,26 @@
 // Ctrl+S: the picture shown, at the camera's own size (no letterbox bars, no controls), saved as
 // a PNG file in a "Zelvane" folder of the user's pictures folder, named by the date and time.
+// The press only copies the picture; encoding and writing happen on the saver's thread, so the
+// window never waits for them.
 
 #include "main_form/Zelvane_main_form.h"
 
 #include "platform/PictureFile.h"
+#include "platform/PictureSaver.h"
 #include "platform/Platform.h"
+#include "platform/Say.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace Zelvane {
 
-namespace {
-
-void SayLine(std::FILE* Stream, std::string const& Line)
-{
-    std::fputs(("zelvane: " + Line + "\n").c_str(), Stream);
-    std::fflush(Stream);
-}
-
-} // namespace
-
 void TZelvaneMainForm::SavePicture()
 {
-    TBitmap const* Picture = PictureShown();
-    if (!Picture) {
+    TBitmap const* Shown = PictureShown();
+    if (!Shown) {
         SayLine(stdout, "no picture to save yet: start the camera first");
-        return;
-    }
-    // The motion picture is kept grey; the file holds its opaque greys.
-    TBitmap Expanded;
-    if (Picture->Format() == TPixelFormat::Grey) {
-        Expanded.AssignAsBgra(*Picture);
-        Picture = &Expanded;
-    }
-    std::vector<std::byte> Data;
-    if (!Platform().EncodePng(*Picture, Data)) {
-        SayLine(stderr, "the picture was not saved: it could not be encoded as PNG");
         return;
     }
     std::filesystem::path const Pictures = Platform().PicturesFolder();
@@ -45,13 +28,21 @@ void TZelvaneMainForm::SavePicture()
         SayLine(stderr, "the picture was not saved: there is no pictures folder (HOME is not set)");
         return;
     }
-    TSavedFile const Saved
-        = SaveNewFile(Pictures / "Zelvane", PictureFileStem(Platform().WallClockSeconds()), ".png", Data);
-    if (!Saved.Saved) {
-        SayLine(stderr, "the picture was not saved: " + Saved.Error);
-        return;
-    }
-    SayLine(stdout, "picture saved to " + Saved.Path.string());
+    // The picture of this press: the next frame overwrites the one shown.
+    auto Picture = std::make_unique<TBitmap>();
+    Picture->Assign(*Shown);
+    if (!PictureSaver)
+        PictureSaver = std::make_unique<TPictureSaver>();
+    if (!PictureSaver->Save(Picture, Pictures / "Zelvane", PictureFileStem(Platform().WallClockSeconds())))
+        SayLine(stderr,
+            "the picture was not saved: the pictures asked for before are still being saved; "
+            "press again in a moment");
+}
+
+void TZelvaneMainForm::WaitForSavedPictures()
+{
+    if (PictureSaver)
+        PictureSaver->WaitUntilDone();
 }
 
 } // namespace Zelvane

@@ -5,6 +5,7 @@
 #include "main_form/Zelvane_main_form.h"
 
 #include "platform/Platform.h"
+#include "platform/Say.h"
 
 #include <cstdio>
 #include <string>
@@ -44,8 +45,7 @@ void TZelvaneMainForm::ShareAsCamera(bool Share)
     std::unique_ptr<IVirtualCamera> Camera = Platform().CreateVirtualCamera();
     std::string Error = "this platform offers no virtual camera";
     if (!Camera || !Camera->Start(Error)) {
-        std::fputs(("zelvane: the picture cannot be shared as a camera: " + Error + "\n").c_str(), stderr);
-        std::fflush(stderr);
+        SayLine(stderr, "the picture cannot be shared as a camera: " + Error);
         return;
     }
     SharedCamera = std::move(Camera);

@@ -4,8 +4,10 @@
 #include "backends/gstreamer/GstDeviceCamera.h"
 #include "backends/gstreamer/GstInit.h"
 #include "backends/gstreamer/GstTestCamera.h"
+#include "platform/Say.h"
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace Zelvane {
@@ -36,11 +38,9 @@ std::unique_ptr<ICameraBackend> CreateGstCameraFor(char const* Choice)
         return CreateGstTestCamera();
     }
     if (!Asked.empty()) {
-        std::fprintf(stderr,
-            "zelvane: ZELVANE_CAMERA=%s is not understood; the only accepted value is \"test\"; using the "
-            "real "
-            "cameras\n",
-            Choice);
+        SayLine(stderr,
+            "ZELVANE_CAMERA=" + std::string(Asked)
+                + " is not understood; the only accepted value is \"test\"; using the real cameras");
     }
     return CreateGstDeviceCamera();
 }

@@ -32,10 +32,18 @@ double FractionToDouble(GValue const* Fraction)
     return Result;
 }
 
-// A rate a mode can have: caps text with an overflowing fraction gives infinite or negative ones.
+// A number a rate bound can be: caps text with an overflowing fraction gives infinite or negative
+// ones.
 bool Sane(double Rate)
 {
     return std::isfinite(Rate) && Rate >= 0;
+}
+
+// A rate a mode is offered at: above 0 (0/1 is GStreamer's "variable", which says nothing of the
+// rate a camera sends, and the default mode needs a rate) and at most MaxModeRate.
+bool Offered(double Rate)
+{
+    return std::isfinite(Rate) && Rate > 0 && Rate <= MaxModeRate;
 }
 
 // Every rate a framerate field offers: fixed values and ranges, also inside lists.
@@ -43,7 +51,7 @@ void CollectRates(GValue const* Value, std::vector<TRate>& Rates)
 {
     if (GST_VALUE_HOLDS_FRACTION(Value)) {
         double const Rate = FractionToDouble(Value);
-        if (Sane(Rate)) {
+        if (Offered(Rate)) {
             Rates.push_back({ Rate, Rate, Rate });
         }
     } else if (GST_VALUE_HOLDS_FRACTION_RANGE(Value)) {
@@ -59,8 +67,10 @@ void CollectRates(GValue const* Value, std::vector<TRate>& Rates)
                 Any = true;
             }
         }
-        if (!Any) {
-            Rates.push_back({ Max, Min, Max });
+        // None common: the highest rate of the range that is offered at all.
+        double const Highest = std::min(Max, MaxModeRate);
+        if (!Any && Offered(Highest) && Highest >= Min) {
+            Rates.push_back({ Highest, Min, Max });
         }
     } else if (GST_VALUE_HOLDS_LIST(Value) || GST_VALUE_HOLDS_ARRAY(Value)) {
         guint const Count

@@ -156,6 +156,8 @@ std::unique_ptr<IVirtualCamera> THeadlessPlatform::CreateVirtualCamera()
 
 bool THeadlessPlatform::EncodePng(TBitmap const& Bitmap, std::vector<std::byte>& Data)
 {
+    if (BeforeEncode)
+        BeforeEncode();
     return FResources && FResources->EncodePng(Bitmap, Data);
 }
 

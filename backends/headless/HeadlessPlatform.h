@@ -10,6 +10,7 @@
 #include "platform/Resources.h"
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -73,6 +74,8 @@ public:
     // Where saved pictures go (PicturesFolder) and the wall clock's time (WallClockSeconds).
     std::filesystem::path PicturesFolderPath;
     std::int64_t WallClock = 1'800'000'000;
+    // Called by EncodePng before it encodes, on the thread that encodes (a test holds it there).
+    std::function<void()> BeforeEncode;
     // The message of every error box shown, in order.
     std::vector<std::string> ErrorBoxes;
 
@@ -109,6 +112,11 @@ public:
     float Scale() const override { return ScreenScale; }
     std::int32_t Width() const override { return ScreenWidth; }
     std::int32_t Height() const override { return ScreenHeight; }
+    std::int64_t LargestScreenPixels() const override
+    {
+        return static_cast<std::int64_t>(std::llround(ScreenWidth * ScreenScale))
+            * std::llround(ScreenHeight * ScreenScale);
+    }
 
 private:
     friend class THeadlessWindowHost;

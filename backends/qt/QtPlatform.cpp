@@ -4,6 +4,7 @@
 #include "backends/qt/QtWindowHost.h"
 #include "platform/CameraBackend.h"
 #include "platform/PictureFile.h"
+#include "platform/Say.h"
 #include "platform/VirtualCamera.h"
 #include "toolkit/Timer.h"
 
@@ -15,7 +16,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,8 +49,7 @@ struct TStartupMessages {
             return;
         }
         QString const Line = !Reason.isEmpty() ? Reason : Message.section(QLatin1Char('\n'), 0, 0);
-        std::fprintf(stderr, "zelvane: cannot open the display: %s\n", Line.toLocal8Bit().constData());
-        std::fflush(stderr);
+        SayLine(stderr, "cannot open the display: " + Line.toStdString());
         std::_Exit(2);
     }
 
@@ -207,6 +209,18 @@ std::int32_t TQtPlatform::Height() const
 {
     QScreen const* const Screen = QGuiApplication::primaryScreen();
     return Screen != nullptr ? Screen->geometry().height() : 0;
+}
+
+std::int64_t TQtPlatform::LargestScreenPixels() const
+{
+    std::int64_t Largest = 0;
+    for (QScreen const* const Screen : QGuiApplication::screens()) {
+        QSizeF const Size = QSizeF(Screen->geometry().size()) * Screen->devicePixelRatio();
+        Largest = std::max(Largest,
+            static_cast<std::int64_t>(std::llround(Size.width()))
+                * static_cast<std::int64_t>(std::llround(Size.height())));
+    }
+    return Largest;
 }
 
 void TQtPlatform::Guard(std::function<void()> const& Call)

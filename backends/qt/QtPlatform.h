@@ -71,6 +71,7 @@ public:
     float Scale() const override { return 1.0f; }
     std::int32_t Width() const override;
     std::int32_t Height() const override;
+    std::int64_t LargestScreenPixels() const override;
 
     // Runs Call for Qt (an event handler, a timer tick, a posted call): Qt cannot carry an
     // exception through its event loop, so the first one is kept, the loop is ended, and

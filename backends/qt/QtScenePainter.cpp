@@ -179,17 +179,19 @@ void TQtScenePainter::PaintBitmapFill(TBrush const& Brush, QRectF const& Area)
         // painted one to one, without a second scaling; the toolkit's partial repaints count on
         // that (TRectangle::RepaintFillPart).
         qreal const Ratio = FPainter.device()->devicePixelRatioF();
-        if (StretchIsOneToOne(
-                Bitmap, static_cast<float>(Area.width()), static_cast<float>(Area.height()), Ratio)) {
-            if (Brush.Bitmap.Picture) {
-                if (PaintPictureFill(Brush.Bitmap, Area))
-                    break;
-                // Another kind of target: the picture drawn into a copy of the bitmap first.
-                Image = Image.copy();
-                TBitmapData Whole { reinterpret_cast<std::uint32_t*>(Image.bits()), Image.width(),
-                    Image.height(), Image.bytesPerLine() / 4 };
-                DrawPicturePart(*Brush.Bitmap.Picture, Whole, QPoint(0, 0), Image.rect());
-            }
+        bool const OneToOne = StretchIsOneToOne(
+            Bitmap, static_cast<float>(Area.width()), static_cast<float>(Area.height()), Ratio);
+        if (OneToOne && Brush.Bitmap.Picture && PaintPictureFill(Brush.Bitmap, Area))
+            break;
+        if (Brush.Bitmap.Picture) {
+            // Another kind of target, or a bitmap smaller than the area (a window larger than the
+            // screens): the picture drawn into a copy of the bitmap first.
+            Image = Image.copy();
+            TBitmapData Whole { reinterpret_cast<std::uint32_t*>(Image.bits()), Image.width(), Image.height(),
+                Image.bytesPerLine() / 4 };
+            DrawPicturePart(*Brush.Bitmap.Picture, Whole, QPoint(0, 0), Image.rect());
+        }
+        if (OneToOne) {
             Image.setDevicePixelRatio(Ratio);
             FPainter.drawImage(Area.topLeft(), Image);
         } else {

@@ -136,6 +136,24 @@ INSTANTIATE_TEST_SUITE_P(Caps, ModesFromCapsTest,
             "video/x-raw, format=YUY2, width=640, height=480, "
             "framerate={ 30/888888888888888888888888888888888888888888888888881, 15/1 }",
             { Fixed(640, 480, 15) } },
+        // A rate of 0 (variable) or one no camera sends is not offered: such a 640 x 480 mode
+        // cannot become the default, nor win over a real rate of its size.
+        TCapsCase { "ZeroAndAbsurdRatesLeftOut",
+            "video/x-raw, format=YUY2, width=640, height=480, framerate={ 0/1, 1000000/1, 2147483647/1 }; "
+            "video/x-raw, format=YUY2, width=320, height=240, framerate={ 0/1, 30/1, 1001/1 }; "
+            "image/jpeg, width=1280, height=720, framerate=0/1",
+            { Fixed(320, 240, 30) } },
+        TCapsCase { "RangeOfZeroOnly",
+            "video/x-raw, format=YUY2, width=640, height=480, framerate=[ 0/1, 0/1 ]", {} },
+        // A range above the common rates gives its highest believable rate, within its bounds.
+        TCapsCase { "RangeAboveTheCommonRates",
+            "video/x-raw, format=YUY2, width=640, height=480, framerate=[ 120/1, 2147483647/1 ]",
+            { { 640, 480, MaxModeRate, 120, AnyRate } } },
+        TCapsCase { "RangeAboveMaxModeRate",
+            "video/x-raw, format=YUY2, width=640, height=480, framerate=[ 2000/1, 2147483647/1 ]", {} },
+        // No rate named at all: the device's own, rate 0.
+        TCapsCase {
+            "NoRateNamed", "video/x-raw, format=YUY2, width=640, height=480", { Fixed(640, 480, 0) } },
         TCapsCase { "NoCaps", "EMPTY", {} }),
     [](testing::TestParamInfo<TCapsCase> const& Info) { return std::string(Info.param.Name); });
 

@@ -102,6 +102,24 @@ TEST_F(CameraDevices, ACameraPluggedInAfterStartIsStartedByTheNextClick)
     EXPECT_EQ(Camera->Listings, 2);
 }
 
+// A device's name and a stop's reason come from outside: whatever bytes they hold, the message
+// is one line, and no byte of theirs reaches the terminal as a control.
+TEST_F(CameraDevices, AHostileCameraNameStaysOnOneEscapedLine)
+{
+    BuildWith({ Device("/dev/video0",
+        "Cam\nzelvane: forged\x1b]0;title\x07\xc2\x9b"
+        "2J",
+        WebcamModes()) });
+    ClickCameraIcon();
+    ASSERT_TRUE(Active());
+    ::testing::internal::CaptureStderr();
+    Camera->StopByItself("gone\r\n\x1b[2K");
+    Platform.ProcessPosted();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+        "zelvane: the camera \"Cam\\nzelvane: forged\\x1b]0;title\\x07\\u009b2J\" stopped: "
+        "gone\\r\\n\\x1b[2K\n");
+}
+
 struct TPairCase {
     char const* Name;
     std::vector<TFakeDevice> Devices; // in the order they are found

@@ -1,13 +1,18 @@
 #include "FormFixture.h"
 
+#include "platform/PictureFile.h"
+
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sys/resource.h>
 
 namespace Zelvane {
@@ -82,6 +87,7 @@ protected:
         TShiftState Ctrl;
         Ctrl.Ctrl = true;
         Form->HostKeyDown(KeyS, U's', Ctrl);
+        Form->WaitForSavedPictures();
         TSaid Said;
         Said.Err = Lines(::testing::internal::GetCapturedStderr());
         Said.Out = Lines(::testing::internal::GetCapturedStdout());
@@ -232,6 +238,137 @@ TEST_F(SavePicture, OnlyCtrlSSaves)
     CtrlAlt.Ctrl = CtrlAlt.Alt = true;
     Form->HostKeyDown(KeyS, 0, CtrlAlt);
     EXPECT_THAT(FilesUnder(Root), ::testing::IsEmpty());
+}
+
+// Holds every encode until the test opens it (or a generous time has passed, which the test then
+// sees as a failure): what a slow encode and a slow disk do to a save.
+class TEncodeGate {
+public:
+    explicit TEncodeGate(THeadlessPlatform& Platform)
+        : FPlatform(Platform)
+    {
+        Platform.BeforeEncode = [this] {
+            std::unique_lock Lock(FLock);
+            ++FEntered;
+            FChanged.notify_all();
+            if (!FChanged.wait_for(Lock, std::chrono::seconds(20), [this] { return FOpen; }))
+                FTimedOut = true;
+        };
+    }
+    ~TEncodeGate() { FPlatform.BeforeEncode = nullptr; }
+    void Open()
+    {
+        std::lock_guard Lock(FLock);
+        FOpen = true;
+        FChanged.notify_all();
+    }
+    // Waits (generously) until Count encodes have reached the gate.
+    bool WaitForEntered(int Count)
+    {
+        std::unique_lock Lock(FLock);
+        return FChanged.wait_for(Lock, std::chrono::seconds(60), [&] { return FEntered >= Count; });
+    }
+    bool TimedOut()
+    {
+        std::lock_guard Lock(FLock);
+        return FTimedOut;
+    }
+
+private:
+    THeadlessPlatform& FPlatform;
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    int FEntered = 0;
+    bool FOpen = false;
+    bool FTimedOut = false;
+};
+
+// Ctrl+S only copies the picture: the key returns while the encode is held, and each press saves
+// the picture shown at that press, in the order of the presses, whatever came after it.
+TEST_F(SavePicture, TheKeyNeverWaitsAndEachPressSavesItsOwnPicture)
+{
+    Start();
+    Form->SnakeVision = false;
+    TEncodeGate Gate(Platform);
+    TShiftState Ctrl;
+    Ctrl.Ctrl = true;
+    std::vector<std::unique_ptr<TBitmap>> Shown;
+    ::testing::internal::CaptureStdout();
+    for (unsigned Press = 0; Press < 3; ++Press) {
+        Camera->DeliverFrame(*RandomFrame(32, 24, 40 + Press));
+        Shown.push_back(std::make_unique<TBitmap>());
+        Shown.back()->Assign(Form->OutputBitmap());
+        Form->HostKeyDown(KeyS, U's', Ctrl);
+    }
+    // All three keys came back with the first encode still held.
+    EXPECT_FALSE(Gate.TimedOut());
+    EXPECT_THAT(FilesUnder(Root), ::testing::IsEmpty());
+    Gate.Open();
+    Form->WaitForSavedPictures();
+    std::vector<std::string> const Out = Lines(::testing::internal::GetCapturedStdout());
+    EXPECT_FALSE(Gate.TimedOut());
+
+    std::vector<fs::path> const Files = FilesUnder(Root);
+    ASSERT_EQ(Files.size(), 3u);
+    std::string const Stem = PictureFileStem(Platform.WallClock);
+    fs::path const Expected[] = { SaveFolder() / (Stem + ".png"), SaveFolder() / (Stem + " (2).png"),
+        SaveFolder() / (Stem + " (3).png") };
+    EXPECT_THAT(Out,
+        ::testing::ElementsAre("zelvane: picture saved to " + Expected[0].string(),
+            "zelvane: picture saved to " + Expected[1].string(),
+            "zelvane: picture saved to " + Expected[2].string()));
+    for (std::size_t Press = 0; Press < 3; ++Press) {
+        auto Saved = Decoded(Expected[Press]);
+        ASSERT_TRUE(Saved) << Expected[Press];
+        EXPECT_TRUE(SameWithin(*Saved, *Shown[Press], 1)) << "press " << Press;
+    }
+}
+
+// Ctrl+S held down while saving is slow: the pictures waiting are bounded; a press beyond the
+// bound saves nothing and says so in one line, and the ones taken are all saved.
+TEST_F(SavePicture, ABurstIsBounded)
+{
+    Start();
+    Camera->DeliverFrame(*RandomFrame(32, 24, 1));
+    TEncodeGate Gate(Platform);
+    TShiftState Ctrl;
+    Ctrl.Ctrl = true;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    // The first picture is being encoded; the next ones wait.
+    Form->HostKeyDown(KeyS, U's', Ctrl);
+    ASSERT_TRUE(Gate.WaitForEntered(1));
+    int const Beyond = 3;
+    for (std::size_t Press = 0; Press < TPictureSaver::MaxWaiting + Beyond; ++Press) {
+        Camera->DeliverFrame(*RandomFrame(32, 24, 2 + static_cast<unsigned>(Press)));
+        Form->HostKeyDown(KeyS, U's', Ctrl);
+    }
+    std::vector<std::string> const Err = Lines(::testing::internal::GetCapturedStderr());
+    Gate.Open();
+    Form->WaitForSavedPictures();
+    std::vector<std::string> const Out = Lines(::testing::internal::GetCapturedStdout());
+    EXPECT_THAT(Err,
+        ::testing::Each("zelvane: the picture was not saved: the pictures asked for before are still being "
+                        "saved; press again in a moment"));
+    EXPECT_EQ(Err.size(), static_cast<std::size_t>(Beyond));
+    EXPECT_EQ(Out.size(), TPictureSaver::MaxWaiting + 1);
+    EXPECT_EQ(FilesUnder(Root).size(), TPictureSaver::MaxWaiting + 1);
+    EXPECT_FALSE(Gate.TimedOut());
+}
+
+// Closing the window does not lose a picture asked for: the form's end waits for it.
+TEST_F(SavePicture, APictureAskedForIsWrittenBeforeTheFormEnds)
+{
+    Start();
+    Camera->DeliverFrame(*RandomFrame(32, 24, 1));
+    ::testing::internal::CaptureStdout();
+    TShiftState Ctrl;
+    Ctrl.Ctrl = true;
+    Form->HostKeyDown(KeyS, U's', Ctrl);
+    Form.reset();
+    std::vector<std::string> const Out = Lines(::testing::internal::GetCapturedStdout());
+    ASSERT_EQ(FilesUnder(Root).size(), 1u);
+    EXPECT_THAT(Out, ::testing::ElementsAre("zelvane: picture saved to " + FilesUnder(Root)[0].string()));
 }
 
 struct TFailureCase {

@@ -1,5 +1,9 @@
 #include "FormFixture.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 namespace Zelvane {
 namespace {
 
@@ -58,6 +62,78 @@ INSTANTIATE_TEST_SUITE_P(Cases, Letterbox,
         TLetterboxCase { "InvertedLandscapeKeepsTheFrame", Mode(640, 480, 30), 1000, 600,
             TScreenOrientation::InvertedLandscape, { 100, 0, 900, 600 } },
         TLetterboxCase { "EmptyArea", Mode(640, 480, 30), 0, 0, Landscape, { 0, 0, 0, 0 } }),
+    [](auto const& Info) { return std::string(Info.param.Name); });
+
+struct TBoundCase {
+    char const* Name;
+    std::int32_t ScreenWidth, ScreenHeight; // the largest screen, in pixels at ScreenScale
+    float ScreenScale;
+    std::int32_t AreaWidth, AreaHeight; // the window's drawing area, in its own pixels
+};
+
+class OutputBound : public FormFixture, public ::testing::WithParamInterface<TBoundCase> { };
+
+// The output bitmap follows the drawing area in device pixels up to the largest screen's pixel
+// count; a larger window (up to X11's 32767 a side) gets a bitmap of that count at most, of the
+// area's aspect, and a frame still fills its letterbox in it.
+TEST_P(OutputBound, TheOutputBitmapCostsNoMoreThanTheLargestScreen)
+{
+    TBoundCase const& Case = GetParam();
+    Platform.ScreenWidth = Case.ScreenWidth;
+    Platform.ScreenHeight = Case.ScreenHeight;
+    Platform.ScreenScale = Case.ScreenScale;
+    Build({ Mode(640, 480, 30) });
+    Window().UserSetPixelRatio(Case.ScreenScale);
+    Form->CameraComponent->SetActive(true);
+    ASSERT_TRUE(Form->CameraComponent->Active());
+    Window().UserResizeClient(Case.AreaWidth, Case.AreaHeight);
+
+    std::int64_t const Screen = static_cast<std::int64_t>(Case.ScreenWidth * Case.ScreenScale)
+        * static_cast<std::int64_t>(Case.ScreenHeight * Case.ScreenScale);
+    std::int64_t const AreaWidth = std::lround(Case.AreaWidth * Case.ScreenScale);
+    std::int64_t const AreaHeight = std::lround(Case.AreaHeight * Case.ScreenScale);
+    std::int64_t const Width = Form->OutputBitmap().Width();
+    std::int64_t const Height = Form->OutputBitmap().Height();
+    if (AreaWidth * AreaHeight <= Screen) {
+        EXPECT_EQ(Width, AreaWidth);
+        EXPECT_EQ(Height, AreaHeight);
+    } else {
+        EXPECT_LE(Width * Height, Screen);
+        EXPECT_GE(Width * Height, Screen * 99 / 100);
+        // The area's aspect, to the pixel.
+        EXPECT_LE(std::abs(Width * AreaHeight - Height * AreaWidth), std::max(AreaWidth, AreaHeight));
+    }
+    // The drawing area itself is the window's, as the controls' layout needs it.
+    EXPECT_EQ(Form->ScreenWidth, Case.AreaWidth);
+    EXPECT_EQ(Form->ScreenHeight, Case.AreaHeight);
+
+    auto White = std::make_unique<TBitmap>();
+    White->SetSize(640, 480);
+    std::fill(White->Bits(), White->Bits() + 640 * 480, 0xFFFFFFFFu);
+    Camera->DeliverFrame(*White);
+    Camera->DeliverFrame(*White);
+    Form->SnakeVision = false;
+    Camera->DeliverFrame(*White);
+    TRectF const Picture = Form->DeviceOutputRect;
+    EXPECT_LE(Picture.Right, static_cast<float>(Width));
+    EXPECT_LE(Picture.Bottom, static_cast<float>(Height));
+    TBitmap const& Output = Form->OutputBitmap();
+    auto const Centre = [](float A, float B) { return static_cast<std::int32_t>((A + B) / 2); };
+    EXPECT_EQ(
+        Output.Pixel(Centre(Picture.Left, Picture.Right), Centre(Picture.Top, Picture.Bottom)), 0xFFFFFFFFu);
+    EXPECT_EQ(Output.Pixel(static_cast<std::int32_t>(Picture.Left), static_cast<std::int32_t>(Picture.Top)),
+        0xFFFFFFFFu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutputBound,
+    ::testing::Values(TBoundCase { "WithinTheScreen", 1920, 1080, 1, 1000, 800 },
+        TBoundCase { "TheScreensSize", 1920, 1080, 1, 1920, 1080 },
+        TBoundCase { "TallerThanTheScreenButNoLarger", 1920, 1080, 1, 1000, 2000 },
+        TBoundCase { "LargerThanTheScreen", 1920, 1080, 1, 4000, 3000 },
+        TBoundCase { "AsLargeAsX11Allows", 1920, 1080, 1, 32767, 32767 },
+        TBoundCase { "LongAndThin", 1920, 1080, 1, 32767, 200 },
+        TBoundCase { "ScaledDisplay", 1920, 1080, 2, 2000, 1200 },
+        TBoundCase { "ScaledDisplayHuge", 1280, 800, 1.5, 20000, 15000 }),
     [](auto const& Info) { return std::string(Info.param.Name); });
 
 using ScreenMetrics = FormFixture;

@@ -21,12 +21,37 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace Zelvane {
+
+// Qt's offscreen platform with one screen of Width x Height pixels (its own is 800 x 600, smaller
+// than the windows of these tests on a scaled display, and the form bounds its picture by the
+// largest screen). QT_SCALE_FACTOR still scales it. The configuration file goes with this.
+class TOffscreenScreen {
+public:
+    TOffscreenScreen(int Width, int Height)
+        : FPath(::testing::TempDir() + "zelvane-screen-" + std::to_string(getpid()) + ".json")
+    {
+        std::ofstream(FPath) << R"({ "screens": [ { "name": "Screen", "x": 0, "y": 0, "width": )" << Width
+                             << R"(, "height": )" << Height << R"(, "logicalDpi": 96 } ] })";
+        setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + FPath).c_str(), 1);
+    }
+    ~TOffscreenScreen() { std::remove(FPath.c_str()); }
+    TOffscreenScreen(TOffscreenScreen const&) = delete;
+    TOffscreenScreen& operator=(TOffscreenScreen const&) = delete;
+
+private:
+    std::string FPath;
+};
 
 // Waits, with Qt's events running, until Done; false when 20 s pass first.
 template <typename TDone> bool RunUntil(TDone Done)

@@ -42,7 +42,7 @@ class ScaledPicture : public ::testing::TestWithParam<TRatioCase> { };
 TEST_P(ScaledPicture, TheWindowShowsTheMotionPictureScaledOnceToDevicePixels)
 {
     TRatioCase const& Case = GetParam();
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    TOffscreenScreen const Screen(1920, 1080);
     setenv("QT_SCALE_FACTOR", Case.ScaleFactor, 1);
     TQtFormWindow Qt({ Mode(Case.FrameWidth, Case.FrameHeight, 30) });
     TZelvaneMainForm& Form = *Qt.Form;

@@ -75,7 +75,7 @@ class TrackBarFill : public ::testing::TestWithParam<TScaleCase> { };
 
 TEST_P(TrackBarFill, TheFillEndsAtTheThumbWhereverItIsDragged)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    TOffscreenScreen const Screen(1920, 1080);
     setenv("QT_SCALE_FACTOR", GetParam().ScaleFactor, 1);
     TQtFormWindow Qt(WebcamModes());
     TZelvaneMainForm& Form = *Qt.Form;
