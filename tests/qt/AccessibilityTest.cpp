@@ -171,22 +171,29 @@ TEST_F(QtAccessibility, TheAboutTextIsReadable)
         ASSERT_GT(End, Start) << "line " << Lines;
         EXPECT_EQ(Line, All.mid(Start, End - Start));
         QRect const First = Text->characterRect(Start);
-        EXPECT_FALSE(First.isEmpty()) << "line " << Lines;
+        // A line's height; a line break has no width.
+        EXPECT_GT(First.height(), 0) << "line " << Lines;
+        if (Line.at(0) != QLatin1Char('\n')) {
+            EXPECT_GT(First.width(), 0) << "line " << Lines;
+        }
         // Within the memo's width; the first line at its top (later ones may lie below its view).
         EXPECT_TRUE(First.left() >= Memo.left() && First.right() <= Memo.right()) << "line " << Lines;
-        if (Lines == 0)
+        if (Lines == 0) {
             EXPECT_TRUE(Memo.contains(First.topLeft()));
+        }
         EXPECT_GT(First.top(), LastTop) << "line " << Lines;
         LastTop = First.top();
-        if (End - Start > 2 && Line.at(1) != QLatin1Char('\n'))
+        if (End - Start > 2 && Line.at(1) != QLatin1Char('\n')) {
             EXPECT_GT(Text->characterRect(Start + 1).left(), First.left()) << "line " << Lines;
+        }
         // The point at a character finds it again.
         EXPECT_EQ(Text->offsetAtPoint(First.center()), Start) << "line " << Lines;
         int NextStart = -1;
         int NextEnd = -1;
         Text->textAfterOffset(Start, QAccessible::LineBoundary, &NextStart, &NextEnd);
-        if (End < Text->characterCount())
+        if (End < Text->characterCount()) {
             EXPECT_EQ(NextStart, End) << "line " << Lines;
+        }
         Joined += Line;
         Offset = End;
         ++Lines;
