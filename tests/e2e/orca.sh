@@ -147,6 +147,8 @@ StartSpeech
 StartOrca
 unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
 Mark
+cat "$E2eDir/../lsan-suppressions.txt" "$E2eDir/orca-lsan-suppressions.txt" >"$E2eWork/lsan-suppressions.txt"
+E2eLsanSuppressions="$E2eWork/lsan-suppressions.txt"
 StartApp "$Program"
 WaitFor 10 ClientIs 640 480 || Fail "client area is not 640x480: $(DescribeGeometry)"
 timeout 10 xdotool windowactivate --sync "$E2eWindow" >/dev/null 2>&1 || Note "could not activate the window"

@@ -116,7 +116,8 @@ WmRunning() {
 # the program the real cameras instead of the test camera.
 StartApp() {
     # A build with AddressSanitizer checks for leaks at exit; those of system libraries are not ours.
-    LSAN_OPTIONS="suppressions=$E2eDir/../lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+    # A test whose session makes a system library leave more sets E2eLsanSuppressions to its own list.
+    LSAN_OPTIONS="suppressions=${E2eLsanSuppressions:-$E2eDir/../lsan-suppressions.txt}${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
         ZELVANE_CAMERA=${E2eCamera-test} QT_QPA_PLATFORM=xcb "$@" >"$E2eWork/app.log" 2>&1 &
     E2eAppPid=$!
     E2eWindow=$(timeout 10 xdotool search --sync --onlyvisible --name '^Zelvane$' | head -n 1) ||
