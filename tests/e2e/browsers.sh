@@ -221,7 +221,7 @@ for Browser in chromium firefox; do
     if [ -n "${EndedAfter[$Browser]:-}" ]; then
         Note "$Browser: the track ended within ${EndedAfter[$Browser]} ms of Esc (the page reports twice a second)"
     else
-        Note "$Browser: the track is still $(/usr/bin/python3 -c 'import json,sys; print(json.loads(sys.argv[1])["readyState"])' "$(Ask "$Browser" describe)") 5 s after Esc"
+        Note "$Browser: the track is still $(Ask "$Browser" state) 5 s after Esc"
     fi
 done
 Frames=$(Ask chromium frames)
