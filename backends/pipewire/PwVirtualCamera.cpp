@@ -8,6 +8,10 @@
 // thread, straight into a buffer PipeWire shares with the consumers (graphics/BitmapToVideoFrame),
 // and only while someone consumes: with nobody linked a picture costs nothing but the check.
 //
+// When PipeWire goes (restarted, or ended), the connection reports it and the node is gone with
+// it; the next picture after a second connects again, and once PipeWire is back the node is
+// published anew with the picture's size and rate. One line says each.
+//
 // Threads: PipeWire's own thread loop runs the stream's events; Send and Stop run on the main
 // thread with that loop locked, so the negotiated format and the stream's state are read under
 // the same lock the events write them with.
@@ -61,10 +65,19 @@ private:
     // Offers a new size or rate, for consumers that link from now on. Loop locked.
     void OfferFormats(std::int32_t Width, std::int32_t Height, spa_fraction Rate);
 
-    // Stream events, on PipeWire's thread with the loop locked.
+    // Drops the stream and the connection, then connects again. Loop locked.
+    void Reconnect();
+    // Stream and connection events, on PipeWire's thread with the loop locked.
+    static void OnCoreError(void* Self, std::uint32_t Id, int Sequence, int Result, char const* Message);
     static void OnStateChanged(void* Self, pw_stream_state Old, pw_stream_state State, char const* Error);
     static void OnParamChanged(void* Self, std::uint32_t Id, spa_pod const* Param);
 
+    static constexpr pw_core_events CoreEvents = [] {
+        pw_core_events Events {};
+        Events.version = PW_VERSION_CORE_EVENTS;
+        Events.error = OnCoreError;
+        return Events;
+    }();
     static constexpr pw_stream_events StreamEvents = [] {
         pw_stream_events Events {};
         Events.version = PW_VERSION_STREAM_EVENTS;
@@ -79,7 +92,11 @@ private:
     TPwContextRef FContext;
     TPwCoreRef FCore;
     TPwStreamRef FStream;
+    spa_hook FCoreListener {};
     spa_hook FStreamListener {};
+    // The connection to PipeWire broke; since when, for the next try to connect again.
+    bool FLost = false;
+    std::uint64_t FLostAtNs = 0;
 
     // What the node offers.
     std::int32_t FOfferedWidth = 0;
@@ -122,6 +139,10 @@ bool TPwVirtualCamera::Start(std::string& Error)
         pw_thread_loop_stop(Loop.get());
         return false;
     }
+    {
+        TPwLoopLock Lock(Loop.get());
+        pw_core_add_listener(FCore.get(), &FCoreListener, &CoreEvents, this);
+    }
     FLoop = std::move(Loop);
     FContext = std::move(Context);
     return true;
@@ -140,6 +161,8 @@ void TPwVirtualCamera::Stop()
             pw_stream_disconnect(FStream.get());
         }
         FStream.reset();
+        if (FCore)
+            spa_hook_remove(&FCoreListener);
         FCore.reset();
     }
     pw_thread_loop_stop(FLoop.get());
@@ -197,6 +220,15 @@ void TPwVirtualCamera::Send(TBitmap const& Picture, double Rate)
     if (!FLoop || Picture.IsEmpty())
         return;
     TPwLoopLock Lock(FLoop.get());
+    if (FLost) {
+        // Once a second at most: connecting to a PipeWire that is not back fails at once, but
+        // there is no use trying with every picture.
+        if (MonotonicNanoseconds() - FLostAtNs < 1'000'000'000u)
+            return;
+        Reconnect();
+        if (FLost)
+            return;
+    }
     spa_fraction const Fraction = RateFraction(Rate);
     if (!FStream) {
         if (!ConnectStream(Picture.Width(), Picture.Height(), Fraction))
@@ -246,6 +278,47 @@ void TPwVirtualCamera::Send(TBitmap const& Picture, double Rate)
     pw_stream_queue_buffer(FStream.get(), Buffer);
     if (pw_stream_is_driving(FStream.get()))
         pw_stream_trigger_process(FStream.get());
+}
+
+void TPwVirtualCamera::Reconnect()
+{
+    if (FStream) {
+        spa_hook_remove(&FStreamListener);
+        pw_stream_disconnect(FStream.get());
+        FStream.reset();
+    }
+    if (FCore) {
+        spa_hook_remove(&FCoreListener);
+        FCore.reset();
+    }
+    FFormat.reset();
+    FOfferedWidth = FOfferedHeight = 0;
+    FState = PW_STREAM_STATE_UNCONNECTED;
+    FCore.reset(pw_context_connect(FContext.get(), nullptr, 0));
+    if (!FCore) {
+        FLostAtNs = MonotonicNanoseconds();
+        return;
+    }
+    pw_core_add_listener(FCore.get(), &FCoreListener, &CoreEvents, this);
+    FLost = false;
+    std::fputs(
+        "zelvane: PipeWire is back; the picture is shared as the camera \"Zelvane snake view\" again\n",
+        stdout);
+    std::fflush(stdout);
+}
+
+void TPwVirtualCamera::OnCoreError(void* Self, std::uint32_t Id, int, int Result, char const* Message)
+{
+    auto* Camera = static_cast<TPwVirtualCamera*>(Self);
+    // Only the connection's own end counts; an error about one object is the stream's to tell.
+    if (Id != PW_ID_CORE || Result != -EPIPE || Camera->FLost)
+        return;
+    Camera->FLost = true;
+    Camera->FLostAtNs = MonotonicNanoseconds();
+    std::fprintf(stderr,
+        "zelvane: PipeWire went away (%s); the shared camera is published again once it is back\n",
+        Message ? Message : "connection closed");
+    std::fflush(stderr);
 }
 
 void TPwVirtualCamera::OnStateChanged(void* Self, pw_stream_state, pw_stream_state State, char const* Error)

@@ -127,6 +127,8 @@ PREFS
     StopWhenDone "$FirefoxPid"
 }
 
+# Waits on the pages are bounded by the clock (ShotWait), not by a count of tries: each question
+# starts a Python process, which a busy machine makes slow.
 Ask() { /usr/bin/python3 "$Page/page-reports.py" "$Reports" "$@"; }
 Describe() { echo "$1's newest report: $(Ask "$1" describe)"; }
 
@@ -137,18 +139,18 @@ Tell() { echo "$2" >"$Commands/$1.new" && mv "$Commands/$1.new" "$Commands/$1"; 
 Gets() {
     local Before
     Before=$(Ask "$1" frames)
-    WaitFor 30 Ask "$1" frames-above $(( Before + $2 )) || Fail "$1 got no $2 more frames after $Before; $(Describe "$1")"
+    ShotWait 30 Ask "$1" frames-above $(( Before + $2 )) || Fail "$1 got no $2 more frames after $Before; $(Describe "$1")"
 }
 
 # Shows BROWSER PICTURE: the page's frames become PICTURE (snake, plain, black) within 30 s.
 Shows() {
-    WaitFor 30 Ask "$1" "$2" || Fail "$1 does not get the $2 picture; $(Describe "$1")"
+    ShotWait 30 Ask "$1" "$2" || Fail "$1 does not get the $2 picture; $(Describe "$1")"
     Note "$1 gets the $2 picture: $(Ask "$1" describe)"
 }
 
 # Opens BROWSER: the page lists the camera, opens it and gets frames.
 Opens() {
-    WaitFor 60 Ask "$1" listed || Fail "$1 does not list \"Zelvane snake view\"; $(Describe "$1"); its log: $(tail -n 40 "$E2eWork/$1.log")"
+    ShotWait 60 Ask "$1" listed || Fail "$1 does not list \"Zelvane snake view\"; $(Describe "$1"); its log: $(tail -n 40 "$E2eWork/$1.log")"
     Gets "$1" 30
 }
 
@@ -176,11 +178,11 @@ Gets chromium 60
 Gets firefox 60
 Note "both at once: chromium $(Ask chromium fps 3) frames a second, firefox $(Ask firefox fps 3)"
 Tell firefox leave
-WaitFor 30 Ask firefox left || Fail "firefox did not leave the camera; $(Describe firefox)"
+ShotWait 30 Ask firefox left || Fail "firefox did not leave the camera; $(Describe firefox)"
 Gets chromium 45
 Note "chromium alone: $(Ask chromium fps 1.5) frames a second"
 Tell firefox open
-WaitFor 30 Ask firefox opened-above 1 || Fail "firefox did not open the camera again; $(Describe firefox)"
+ShotWait 30 Ask firefox opened-above 1 || Fail "firefox did not open the camera again; $(Describe firefox)"
 Gets firefox 30
 Shows firefox snake
 Gets chromium 30
@@ -219,7 +221,7 @@ for Browser in chromium firefox; do
     if [ -n "${EndedAfter[$Browser]:-}" ]; then
         Note "$Browser: the track ended within ${EndedAfter[$Browser]} ms of Esc (the page reports twice a second)"
     else
-        Note "$Browser: the track is still $(/usr/bin/python3 -c 'import json,sys; print(json.loads(sys.argv[1])["readyState"])' "$(Ask "$Browser" describe)") 5 s after Esc"
+        Note "$Browser: the track is still $(Ask "$Browser" state) 5 s after Esc"
     fi
 done
 Frames=$(Ask chromium frames)

@@ -15,6 +15,9 @@
 #   left gets its frames too, in another format than the first ones took.
 # - Ctrl+S saves the picture in the pictures folder and says where.
 # - The camera stopped: black pictures keep coming.
+# - The node drives a client that does not drive, and follows a driver of higher priority grouped
+#   with its client.
+# - PipeWire killed and started again: one line says so, and the node is published again.
 # - Esc: status 0, the node is gone, and the stream of a client still taking frames is ended.
 #
 # Usage: virtual-camera.sh PATH-TO-ZELVANE
@@ -238,9 +241,12 @@ Note "a client after the others left: $(FrameCount again) frames"
 # null sink, which runs on its own timer as a sound card would): the program's node follows that
 # driver. Frames come either way. (pw-top cuts a follower's name to six characters after its "+ ".)
 GraphShows() {
-    local Top
-    Top=$(TERM=xterm timeout 2 script -qfc pw-top /dev/null 2>/dev/null || true)
-    sed 's/\x1b\[[0-9;?]*[A-Za-z]//g; s/\x1b[()][A-Za-z0-9]//g' <<<"$Top" | tr '\r' '\n' | grep -aF "$1" >/dev/null
+    # pw-top draws for a terminal: script gives it one and keeps what it drew in a file. Killed
+    # outright after 3 s; pw-top ends with its terminal.
+    rm -f "$E2eWork/pw-top.txt"
+    (TERM=xterm timeout -s KILL 3 script -qfc pw-top "$E2eWork/pw-top.txt"; true) >/dev/null 2>&1
+    sed 's/\x1b\[[0-9;?]*[A-Za-z]//g; s/\x1b[()][A-Za-z0-9]//g' "$E2eWork/pw-top.txt" | tr '\r' '\n' |
+        grep -aF "$1" >/dev/null
 }
 StartClient driven 0
 Driven=$ClientPid
@@ -275,11 +281,33 @@ HasFrames stopped 2 ||
 BlackFrame "$(LastFrame stopped)" || Fail "the picture with the camera stopped is not black ($Dark above 3% grey)"
 Note "camera stopped: $(FrameCount stopped) black frames"
 
+# PipeWire killed and started again (what a desktop does when it misbehaves): one line says it went,
+# and the node is published again once it is back, with the title still saying so; a client then
+# gets the snake picture. WirePlumber ends with PipeWire and is started again too.
+ClickCameraIcon
+kill -KILL "$PipeWirePid"
+wait "$PipeWirePid" 2>/dev/null || true
+WaitFor 10 grep -q '^zelvane: PipeWire went away' "$E2eWork/app.log" ||
+    Fail "no line says PipeWire went away; output: $(cat "$E2eWork/app.log")"
+setsid pipewire >"$E2eWork/pipewire-again.log" 2>&1 &
+PipeWirePid=$!
+StopWhenDone "$PipeWirePid"
+WaitFor 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" || Fail "PipeWire did not start again: $(cat "$E2eWork/pipewire-again.log")"
+wireplumber >"$E2eWork/wireplumber-again.log" 2>&1 &
+StopWhenDone $!
+WaitFor 10 SessionManagerUp || Fail "WirePlumber did not start again: $(cat "$E2eWork/wireplumber-again.log")"
+WaitFor 10 NodeProperties Zelvane || Fail "the node Zelvane is not published again after PipeWire came back; output: $(cat "$E2eWork/app.log")"
+grep -q '^zelvane: PipeWire is back' "$E2eWork/app.log" || Fail "no line says the camera is shared again; output: $(cat "$E2eWork/app.log")"
+[ "$(Title)" = "Zelvane: shared as a camera" ] || Fail "the title is \"$(Title)\" after PipeWire came back"
+StartClient restarted 30
+ClientEnds "$ClientPid" restarted 30
+SnakeFrames restarted || Fail "the client after PipeWire came back gets no snake picture ($Dark, $Lit)"
+Note "PipeWire killed and started again: the node is back, a client got $(FrameCount restarted) frames; $(grep -c '^zelvane: PipeWire' "$E2eWork/app.log") lines said so"
+
 # Esc with a client taking frames: status 0, the node gone, and the client's stream ended by the
 # session manager (the client asked not to be moved to another camera), with no frames after.
 # gst-launch-1.0 itself does not exit: the pipewiresrc of PipeWire 0.3.65 waits for frames on a
 # stream that is gone, so the script ends it.
-ClickCameraIcon
 StartClient last 0
 Last=$ClientPid
 WaitFor 20 HasFrames last 5 || Fail "the last client got no frames; output: $(cat "$E2eWork/client-last.log")"

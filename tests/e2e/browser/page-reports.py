@@ -4,6 +4,7 @@ each in REPORTS-FILE), for the newest report of BROWSER. Exits 0 for yes, 1 for 
 
 Usage: page-reports.py REPORTS-FILE BROWSER QUESTION [ARGUMENT]
   listed          the page lists "Zelvane snake view" among the cameras
+  state           prints the track's readyState ("none" without a track)
   frames          prints how many frames the page counted (0 before any report)
   frames-above N  the page counted more than N frames and its track is live
   opened-above N  the page opened the camera more than N times and its track is live
@@ -48,6 +49,8 @@ if Question == "describe":
         print(f"{len(Reports)} reports, the newest {time.time() - Newest['received']:.1f} s old: {json.dumps(Newest)}")
     else:
         print("no report")
+elif Question == "state":
+    print(Newest["readyState"] if Newest else "none")
 elif Question == "frames":
     print(Newest["frames"] if Newest else 0)
 elif Question == "listed":
