@@ -14,7 +14,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QMoveEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
@@ -32,16 +31,6 @@ namespace {
 // How often, and how many times, the first show looks for the window manager's frame.
 constexpr int FrameLookInterval = 50;
 constexpr int FrameLookLimit = 100;
-
-// How often a change asked of the window manager is looked at, and how long keys wait for it at
-// most (a window manager that does not do what was asked must not hold the keyboard for ever).
-constexpr int SettleLookInterval = 20;
-constexpr qint64 SettleLimitMs = 3000;
-// Qt takes a state or a size asked for as reached at once, and is told of the window manager's
-// steps as they come (a change out of full screen passes through the normal and the maximised
-// state on its way): a change counts as carried out once the window looks as asked and nothing
-// has changed for this long.
-constexpr qint64 SettleQuietMs = 250;
 
 bool OnX11()
 {
@@ -200,8 +189,6 @@ void TQtWindowHost::SetBounds(
         = ClientExtent(NewHeight, Frame.top() + Frame.bottom(), FEstimatedHeight, Estimated);
     setGeometry(NewLeft + Frame.left(), NewTop + Frame.top(), std::max(NewClientWidth, 1),
         std::max(NewClientHeight, 1));
-    if (FSettling)
-        FAskedClientSize = QSize(std::max(NewClientWidth, 1), std::max(NewClientHeight, 1));
 }
 
 TWindowState TQtWindowHost::WindowState() const
@@ -229,9 +216,6 @@ void TQtWindowHost::SetWindowState(TWindowState State)
         setWindowState(Flags);
         return;
     }
-    BeginSettling();
-    FAskedState = State;
-    FAskedClientSize = QSize();
     switch (State) {
     case TWindowState::Normal:
         showNormal();
@@ -260,9 +244,6 @@ void TQtWindowHost::SetBorderStyle(TBorderStyle Style)
     Qt::WindowFlags const Flags = windowFlags().setFlag(Qt::FramelessWindowHint, Frameless);
     QWindow* const Native = windowHandle();
     if (Native != nullptr && isVisible() && OnX11()) {
-        if (!FSettling)
-            FAskedState = WindowState();
-        BeginSettling();
         // On X11 a shown window changes its border in place. QWidget::setWindowFlags would hide
         // the window and show it again: the window manager then takes it up afresh and may read
         // its state before Qt has written the state asked for right after (seen under openbox:
@@ -320,53 +301,8 @@ void TQtWindowHost::Show(bool Centred)
         FPlatform.Guard([this] { FForm.HostResized(); });
 }
 
-void TQtWindowHost::BeginSettling()
-{
-    if (!isVisible() || !OnX11())
-        return;
-    FSettling = true;
-    FSettlingSince.start();
-    FLastWindowChange.start();
-    if (FSettleTimer == 0)
-        FSettleTimer = startTimer(SettleLookInterval);
-}
-
-bool TQtWindowHost::ReachedAskedState() const
-{
-    if (WindowState() != FAskedState || !FLastWindowChange.isValid()
-        || FLastWindowChange.elapsed() < SettleQuietMs)
-        return false;
-    if (FAskedState == TWindowState::Maximized && FBorderStyle == TBorderStyle::None) {
-        // Qt learns the full screen's geometry only from the window manager.
-        QScreen const* const Screen = screen();
-        return Screen != nullptr && geometry() == Screen->geometry();
-    }
-    // A framed window has its frame again only once the window manager has framed it.
-    if (FBorderStyle != TBorderStyle::None && CurrentFrame().isNull())
-        return false;
-    return !FAskedClientSize.isValid() || size() == FAskedClientSize;
-}
-
-void TQtWindowHost::CheckSettled()
-{
-    if (!FSettling || (!ReachedAskedState() && FSettlingSince.elapsed() < SettleLimitMs))
-        return;
-    FSettling = false;
-    killTimer(FSettleTimer);
-    FSettleTimer = 0;
-    while (!FSettling && !FHeldKeys.empty()) {
-        std::unique_ptr<QKeyEvent> const Key = std::move(FHeldKeys.front());
-        FHeldKeys.pop_front();
-        DeliverKey(*Key);
-    }
-}
-
 void TQtWindowHost::timerEvent(QTimerEvent* Event)
 {
-    if (Event->timerId() == FSettleTimer) {
-        CheckSettled();
-        return;
-    }
     if (Event->timerId() != FFrameTimer) {
         QWidget::timerEvent(Event);
         return;
@@ -422,22 +358,8 @@ void TQtWindowHost::paintEvent(QPaintEvent* Event)
         OnPainted();
 }
 
-void TQtWindowHost::moveEvent(QMoveEvent* Event)
-{
-    FLastWindowChange.start();
-    QWidget::moveEvent(Event);
-}
-
-void TQtWindowHost::changeEvent(QEvent* Event)
-{
-    if (Event->type() == QEvent::WindowStateChange)
-        FLastWindowChange.start();
-    QWidget::changeEvent(Event);
-}
-
 void TQtWindowHost::resizeEvent(QResizeEvent* /*Event*/)
 {
-    FLastWindowChange.start();
     ++FResizeCount;
     FLaidOutRatio = devicePixelRatioF();
     FPlatform.Guard([this] { FForm.HostResized(); });
@@ -495,24 +417,10 @@ bool TQtWindowHost::event(QEvent* Event)
 
 void TQtWindowHost::keyPressEvent(QKeyEvent* Event)
 {
-    // Under X11 the window manager carries out a change of state some time after it was asked,
-    // and tells of each step as it goes; a key handled meanwhile (Enter held down) would read a
-    // state that is already on its way out, and Qt, told of a state asked before, would take a
-    // later request for that state as done and drop it. So a key waits until the window has
-    // reached what was asked, and every key still counts, in order.
-    if (FSettling) {
-        FHeldKeys.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(Event->clone())));
-        return;
-    }
-    DeliverKey(*Event);
-}
-
-void TQtWindowHost::DeliverKey(QKeyEvent const& Event)
-{
-    std::uint16_t const Key = VirtualKeyOf(Event.key());
-    QString const Text = Event.text();
+    std::uint16_t const Key = VirtualKeyOf(Event->key());
+    QString const Text = Event->text();
     char32_t const KeyChar = Text.isEmpty() ? U'\0' : static_cast<char32_t>(Text.toUcs4().value(0));
-    TShiftState const Shift = ShiftStateOf(Event.modifiers());
+    TShiftState const Shift = ShiftStateOf(Event->modifiers());
     FPlatform.Guard([&] { FForm.HostKeyDown(Key, KeyChar, Shift); });
 }
 

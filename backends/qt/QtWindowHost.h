@@ -5,13 +5,9 @@
 
 #include "platform/WindowHost.h"
 
-#include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QMargins>
-#include <QSize>
 #include <QWidget>
 
-#include <deque>
 #include <memory>
 
 namespace Zelvane {
@@ -66,8 +62,6 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
     void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
-    void moveEvent(QMoveEvent* Event) override;
-    void changeEvent(QEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
@@ -102,18 +96,10 @@ private:
     // Puts the frame's centre on the primary screen's centre.
     void Centre();
     void Press(QMouseEvent* Event, bool DoubleClick);
-    void DeliverKey(QKeyEvent const& Event);
     // The window is never made larger than the screens together can show: a window manager or a
     // script asking for more (X11 takes up to 32767 pixels a side) would cost the window system's
     // picture of it gigabytes, for pixels no screen shows.
     void BoundByScreens();
-    // A change of state, border or place that the program asked of a shown X11 window: keys wait
-    // until the window manager has carried it out (see keyPressEvent).
-    void BeginSettling();
-    bool ReachedAskedState() const;
-    // Ends the wait when the window has reached what was asked (or waited long enough), and
-    // hands over the keys that came meanwhile, in order, until one asks for a change again.
-    void CheckSettled();
 
     TQtPlatform& FPlatform;
     TForm& FForm;
@@ -136,16 +122,6 @@ private:
     // The pixel ratio the form last laid itself out for: a window moved to a display of another
     // scale gets no resize event, so a paint that finds the ratio changed lays the form out again.
     qreal FLaidOutRatio = 0;
-    // While the window manager carries out a change the program asked for: what was asked (the
-    // state, and the client size when a size was set), since when, and the keys held meanwhile.
-    bool FSettling = false;
-    TWindowState FAskedState = TWindowState::Normal;
-    QSize FAskedClientSize;
-    QElapsedTimer FSettlingSince;
-    // Since the window last moved, changed size or changed state (what the window manager tells).
-    QElapsedTimer FLastWindowChange;
-    int FSettleTimer = 0;
-    std::deque<std::unique_ptr<QKeyEvent>> FHeldKeys;
 };
 
 } // namespace Zelvane
